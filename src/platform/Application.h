@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QApplication>
+#include <exception>
+
+namespace vadoveru::platform {
+
+// The application object. Errors that no handler catches end here: their message is shown in a
+// message box and the event loop goes on. Exceptions never unwind through Qt's event loop.
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Asks the application to end: a running loop ends, and a loop not yet started ends at once.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+private:
+    bool terminated_ = false;
+};
+
+// Shows an error's message the way the application's default handler does.
+void HandleException(const std::exception& error);
+
+// Lets the user interface handle all pending events.
+void ProcessMessages();
+
+} // namespace vadoveru::platform

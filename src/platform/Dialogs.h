@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+
+class QDialog;
+
+namespace vadoveru::platform {
+
+enum class DialogKind { Message, Information, Modal };
+
+struct DialogRequest {
+    DialogKind kind;
+    QString text;              // the message (empty for modal windows)
+    QDialog* window = nullptr; // the window shown modally
+};
+
+// A plain message box with an OK button (the program's refusals and error messages).
+void ShowMessage(const std::string& cp1252Text);
+// An information dialog with one OK button.
+void ShowInformation(const std::string& cp1252Text);
+// Shows a window modally; returns when it closes.
+int ShowModal(QDialog& window);
+
+// Tests read and answer dialogs through a hook. For a modal window the hook must close it (for
+// example by clicking its button); the real modal loop is then not entered.
+void SetDialogHook(std::function<void(const DialogRequest&)> hook);
+
+} // namespace vadoveru::platform

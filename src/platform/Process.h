@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vadoveru::platform {
+
+// Splits a Windows command line by the rules of the Windows C runtime: the program name ends at the
+// next quote (when quoted) or blank; in arguments, 2n backslashes before a quote give n backslashes
+// and toggle quoting, 2n+1 give n backslashes and a literal quote, and "" inside quotes is a quote.
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+// Starts the command line's program detached, in the current working folder, in a normal window,
+// without waiting for it. The program path is mapped like any file path. Raises Exception when the
+// program cannot be started.
+void StartProcess(std::string_view commandLine);
+
+// Tests replace the real start by a recorder; an empty function restores it.
+void SetProcessStartHook(std::function<void(const std::string& commandLine)> hook);
+
+// Pauses the calling thread.
+void Sleep(unsigned milliseconds);
+
+// Ends the program at once with the exit code. Tests install a hook that throws instead.
+[[noreturn]] void Halt(int exitCode);
+void SetHaltHook(std::function<void(int exitCode)> hook);
+
+} // namespace vadoveru::platform

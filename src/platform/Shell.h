@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace vadoveru::platform {
+
+// Opens a web or "mailto:" address with the desktop's default program. Raises Exception when no
+// program accepts it.
+void ShellOpen(const std::string& address);
+
+// Tests record the addresses instead of opening them; an empty function restores the real service.
+void SetShellOpenHook(std::function<void(const std::string& address)> hook);
+
+} // namespace vadoveru::platform

@@ -1,0 +1,1 @@
+# BDE-style alias store and SQL access.

@@ -1,0 +1,1 @@
+# InterBase (Firebird) client access.

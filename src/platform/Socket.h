@@ -1,0 +1,3 @@
+#pragma once
+
+// Blocking TCP sockets for the FTP client.

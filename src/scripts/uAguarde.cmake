@@ -1,0 +1,1 @@
+# Wait window and script runner.

@@ -15,6 +15,8 @@ public:
     // Asks the application to end: a running loop ends, and a loop not yet started ends at once.
     void Terminate();
     bool Terminated() const { return terminated_; }
+    // A new run of the program starts without a termination request.
+    void ClearTermination() { terminated_ = false; }
 
 private:
     bool terminated_ = false;

@@ -9,8 +9,8 @@
 namespace vadoveru::platform {
 namespace {
 
-std::function<void(const DialogRequest&)>& Hook() {
-    static std::function<void(const DialogRequest&)> hook;
+std::function<bool(const DialogRequest&)>& Hook() {
+    static std::function<bool(const DialogRequest&)> hook;
     return hook;
 }
 
@@ -37,14 +37,12 @@ void ShowInformation(const std::string& text) {
 }
 
 int ShowModal(QDialog& window) {
-    if (Hook()) {
-        Hook()({DialogKind::Modal, QString(), &window});
+    if (Hook() && Hook()({DialogKind::Modal, QString(), &window}))
         return window.result();
-    }
     return window.exec();
 }
 
-void SetDialogHook(std::function<void(const DialogRequest&)> hook) {
+void SetDialogHook(std::function<bool(const DialogRequest&)> hook) {
     Hook() = std::move(hook);
 }
 

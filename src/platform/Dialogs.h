@@ -23,8 +23,9 @@ void ShowInformation(const std::string& cp1252Text);
 // Shows a window modally; returns when it closes.
 int ShowModal(QDialog& window);
 
-// Tests read and answer dialogs through a hook. For a modal window the hook must close it (for
-// example by clicking its button); the real modal loop is then not entered.
-void SetDialogHook(std::function<void(const DialogRequest&)> hook);
+// Tests read and answer dialogs through a hook. A message box counts as answered once the hook
+// returns. For a modal window the hook returns true when it has dealt with the window (closed it, for
+// example by clicking its button), and false to let the real modal loop run.
+void SetDialogHook(std::function<bool(const DialogRequest&)> hook);
 
 } // namespace vadoveru::platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/Form.h"
+
+namespace vadoveru::app {
+
+// The script error screen: says that a database script failed and names the file it was saved to.
+// The caller sets Label1's text, shows it modally and frees it.
+class TForm2 : public platform::TForm {
+public:
+    explicit TForm2(QWidget* owner = nullptr);
+
+    QWidget* NetGradient1;
+    QWidget* myLabel3d1;
+    QLabel* Label1;
+    QPushButton* Button3;
+
+    void Button3Click();
+};
+
+} // namespace vadoveru::app

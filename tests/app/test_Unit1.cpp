@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "app/Program.h"
+#include "app/Unit1.h"
+#include "core/Text1252.h"
+#include "platform/Dialogs.h"
+#include "platform/QtText.h"
+#include "support/TempDir.h"
+
+using namespace vadoveru;
+using namespace vadoveru::app;
+using platform::DialogKind;
+using platform::DialogRequest;
+
+namespace {
+
+QWidget* NextTabStop(QWidget* w) {
+    do
+        w = w->nextInFocusChain();
+    while (!(w->focusPolicy() & Qt::TabFocus));
+    return w;
+}
+
+platform::Application& App() {
+    return *static_cast<platform::Application*>(QCoreApplication::instance());
+}
+
+// Runs the entry sequence in a temporary working folder; `confirm` decides what the operator does on
+// the confirmation screen. Returns the texts of the error screens shown.
+struct ProgramRun {
+    test::TempDir dir;
+    std::vector<QString> errorScreens;
+    bool mainFormReachedChecks = false;
+    int exitCode = -1;
+
+    void Start(const std::function<void(TForm1&)>& operatorAction) {
+        test::ScopedCwd cwd(dir.Path());
+        platform::SetDialogHook([&](const DialogRequest& r) {
+            if (r.kind != DialogKind::Modal)
+                return true;
+            if (auto* form1 = dynamic_cast<TForm1*>(r.window)) {
+                QTimer::singleShot(200, form1, [form1, operatorAction] { operatorAction(*form1); });
+                return false; // the real modal loop runs
+            }
+            auto* form2 = dynamic_cast<TForm2*>(r.window);
+            EXPECT_NE(form2, nullptr);
+            errorScreens.push_back(form2->Label1->text());
+            form2->Button3->click();
+            return true;
+        });
+        exitCode = RunProgram(App(), [&](update::Tfrmvelkoupdate& form) {
+            // The update form closes itself unless the operator confirmed; confirmed, it waits for the
+            // operator, so the test closes it once it is up.
+            QTimer::singleShot(300, &form, [&form, this] {
+                mainFormReachedChecks = form.StartScreen.isNull();
+                form.close();
+            });
+        });
+        platform::SetDialogHook(nullptr);
+    }
+};
+
+} // namespace
+
+TEST(Form1, ContinueNeedsBothBoxesAndCloseBoxActsLikeSair) {
+    TForm1 form;
+    form.show();
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    EXPECT_FALSE(form.BitBtn1->isEnabled());
+    QTest::keyClick(form.CheckBox2, Qt::Key_Space);
+    EXPECT_TRUE(form.BitBtn1->isEnabled());
+    form.CheckBox1->click();
+    EXPECT_FALSE(form.BitBtn1->isEnabled());
+    form.CheckBox1->click();
+    form.close(); // the window's close box
+    EXPECT_EQ(form.Tag, 0);
+}
+
+TEST(Form1, LayoutTextsAndTabOrder) {
+    TForm1 form;
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Vadoverução"));
+    EXPECT_EQ(form.size(), QSize(905, 610));
+    EXPECT_EQ(form.BitBtn1->text(), "&Continuar  ");
+    EXPECT_EQ(form.Button3->text(), "&Sair");
+    EXPECT_EQ(form.Label1->text(), "Todos Aplicativos locais foram fechados");
+    EXPECT_EQ(form.Label3->text(), "Em todos os terminais os Sistemas foram fechados");
+    EXPECT_EQ(form.Label2->text(), "Ordanix Lumbrano");
+    EXPECT_EQ(form.CheckBox1->geometry(), QRect(39, 560, 15, 17));
+    EXPECT_EQ(form.BitBtn1->geometry(), QRect(629, 567, 139, 38));
+    EXPECT_EQ(NextTabStop(form.CheckBox1), form.CheckBox2);
+    EXPECT_EQ(NextTabStop(form.CheckBox2), form.BitBtn1);
+    EXPECT_EQ(NextTabStop(form.BitBtn1), form.Button3);
+}
+
+TEST(EntrySequence, ConfirmedStartReachesTheUpdateForm) {
+    ProgramRun run;
+    run.Start([](TForm1& f) {
+        f.CheckBox1->click();
+        f.CheckBox2->click();
+        QTest::keyClick(f.BitBtn1, Qt::Key_Return);
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.mainFormReachedChecks);
+    EXPECT_TRUE(run.errorScreens.empty());
+}
+
+TEST(EntrySequence, LeavingEndsWithoutTheChecks) {
+    ProgramRun run;
+    run.Start([](TForm1& f) { f.Button3->click(); });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(run.mainFormReachedChecks);
+}
+
+TEST(EntrySequence, SavedErrorFileShowsTheErrorScreenWithTheFirstNameAndEnds) {
+    ProgramRun run;
+    run.dir.Write("SCRIPT_ERRO_DT_09-12-2026_HR_10-00-00 M-B.TXT", "");
+    run.dir.Write("script_erro_dt_08-12-2026_HR_10-00-00 M-A.TXT", "");
+    run.dir.Write(".SCRIPT_ERRO_hidden", "");
+    std::filesystem::create_directory(run.dir.File("SCRIPT_ERRO_DT_07-folder"));
+    run.Start([](TForm1&) { ADD_FAILURE() << "the operator is never asked"; });
+    ASSERT_EQ(run.errorScreens.size(), 1u);
+    EXPECT_EQ(run.errorScreens[0], ToQString(W("SCRIPT EM EXECUÇÃO SALVO: SCRIPT_ERRO_DT_07-folder")));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(run.mainFormReachedChecks);
+    EXPECT_TRUE(std::filesystem::exists(run.dir.File("SCRIPT_ERRO_DT_09-12-2026_HR_10-00-00 M-B.TXT")));
+}
+
+TEST(SearchFileNames, SortsWithoutRegardToCaseAndSkipsDotNames) {
+    test::TempDir dir;
+    for (const char* n : {"b.txt", "A.txt", "c.TXT", ".hidden.txt"})
+        dir.Write(n, "");
+    EXPECT_EQ(SearchFileNames(dir.Path() + "/*.txt"), (std::vector<std::string>{"A.txt", "b.txt", "c.TXT"}));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+namespace vadoveru::update {
+
+// The maker's FTP server and the fixed account of the update run.
+inline constexpr const char* kMakerFtpHost = "ftp.ordanix.com.br";
+inline constexpr const char* kFtpUserName = "lumbrano";
+inline constexpr const char* kWinrarDownloadAddress = "http://www.ordanix.com.br/winrar.exe";
+
+// vadoveru.cfg: FTP host, port, passive flag ("FALSE" in any letter case = active) and password
+// selector (not empty = column senha_ftp2). Without the file: the maker's host, port 21, passive,
+// column senha_ftp.
+struct FtpSettings {
+    std::string host = kMakerFtpHost;
+    int port = 21;
+    bool passive = true;
+    bool secondPassword = false;
+};
+
+// Reads the settings file when it exists (lines beyond the fourth are ignored, a missing line reads
+// as empty). A port line that is not a decimal number raises an error naming the file.
+FtpSettings ReadFtpSettings(const std::string& path = "vadoveru.cfg");
+
+// conf_my.cfg: scrambled alias name, an unused line, scrambled user name and password. Values come
+// back unscrambled. Raises an error when the file cannot be read.
+struct DatabaseSettings {
+    std::string aliasName;
+    std::string userName;
+    std::string password;
+};
+DatabaseSettings ReadDatabaseSettings(const std::string& path = "conf_my.cfg");
+
+} // namespace vadoveru::update

@@ -34,7 +34,8 @@ std::string Hex(std::string_view bytes) {
 const std::string Script2 = W("-- script 2\r\ninsert into t values ('ação');\r\n\r\nfim");
 const std::string Script3 = "-- script 3\nlf only\n";
 
-std::string SeedSql() {
+// The same statements for both engines; on MariaDB the names table keeps its text as Unicode.
+std::string SeedSql(bool mysql) {
     const auto row = [](const char* programa, const char* versao, const char* liberado,
                         std::string_view texto) {
         return std::string("insert into scripts values ('") + programa + "','" + versao + "','" + liberado +
@@ -47,7 +48,9 @@ std::string SeedSql() {
            row("TOVERAL", "4", "N", "-- not released") + row("OUTRO", "5", "S", "-- another program") +
            "create table principal (senha_ftp varchar(40), senha_ftp2 varchar(40));\n"
            "insert into principal values (" +
-           Hex(Scramble(W("segredo-ç"), 7)) + "," + Hex(Scramble("outra", 2)) + ");\n";
+           Hex(Scramble(W("segredo-ç"), 7)) + "," + Hex(Scramble("outra", 2)) + ");\n" +
+           "create table nomes (nome varchar(20))" + (mysql ? " character set utf8mb4" : "") + ";\n" +
+           "insert into nomes values ('" + W("ação") + "');\n";
 }
 
 // The runner's queries, built as it builds them.
@@ -97,16 +100,16 @@ protected:
     void SetUp() override {
         std::string alias;
         if (GetParam() == "MYSQL") {
-            const std::string database = test::CreateMariadbDatabase("bde");
+            database_ = test::CreateMariadbDatabase("bde");
             test::RunMariadbSql(std::string("CREATE USER IF NOT EXISTS '") + User + "'@'%' IDENTIFIED BY '" +
-                                Password + "'; GRANT ALL ON " + database + ".* TO '" + User + "'@'%';");
-            test::RunMariadbSql(SeedSql(), database);
+                                Password + "'; GRANT ALL ON " + database_ + ".* TO '" + User + "'@'%';");
+            test::RunMariadbSql(SeedSql(true), database_);
             const test::MariadbServer server = test::Mariadb();
             alias = "TYPE=MYSQL\nSERVER NAME=" + server.host + "\nPORT=" + std::to_string(server.port) +
-                    "\nDATABASE NAME=" + database + "\n";
+                    "\nDATABASE NAME=" + database_ + "\n";
         } else {
             const std::string file = dir_.File("maker.db");
-            const std::string seed = dir_.Write("seed.sql", SeedSql());
+            const std::string seed = dir_.Write("seed.sql", SeedSql(false));
             ASSERT_EQ(std::system(("sqlite3 '" + file + "' <'" + seed + "'").c_str()), 0);
             alias = "TYPE=SQLITE\nDATABASE NAME=" + file + "\n";
         }
@@ -123,6 +126,7 @@ protected:
     }
 
     test::TempDir dir_;
+    std::string database_;
 };
 
 } // namespace
@@ -204,6 +208,16 @@ TEST_P(BdeSql, PasswordQueriesGiveTheScrambledColumns) {
     EXPECT_EQ(Unscramble(objects.Query3.FieldByName("senha_ftp").AsString()), W("segredo-ç"));
     objects.Run(objects.Query3, "select senha_ftp2 from principal");
     EXPECT_EQ(Unscramble(objects.Query3.FieldByName("senha_ftp2").AsString()), "outra");
+}
+
+TEST_P(BdeSql, TextCrossesAsWindows1252BothWays) {
+    WaitWindowObjects objects(User, Password);
+    objects.Run(objects.Query3, W("select nome, count(*) ct from nomes where nome = 'ação' group by nome"));
+    EXPECT_EQ(objects.Query3.FieldByName("ct").AsInteger(), 1);
+    EXPECT_EQ(objects.Query3.FieldByName("nome").AsString(), W("ação"));
+    if (GetParam() == "MYSQL") { // the server converted to and from its Unicode column
+        EXPECT_EQ(test::RunMariadbSql("select hex(nome) from nomes", database_), "61C3A7C3A36F\n");
+    }
 }
 
 TEST_P(BdeSql, QuotedValuesComeBackUnchangedAndCannotExtendAStatement) {

@@ -1,5 +1,7 @@
 #include "db/BdeTable.h"
 
+#include <algorithm>
+
 #include "db/BdeDataSource.h"
 #include "db/BdeDatabase.h"
 #include "db/BdeSession.h"
@@ -48,18 +50,14 @@ SqlResult TTable::Fetch() {
     std::string sql = "select * from " + TableName;
     if (Master()) {
         key_ = MasterKey();
-        if (!key_) {
-            sql += " where 0=1";
-        } else {
-            for (std::size_t i = 0; i < key_->size(); ++i) {
-                // Master field i is matched by index field i (or the field of the same name).
-                const std::string& field =
-                    i < indexFields.size() ? indexFields[i] : FieldList(MasterFields)[i];
-                const auto& value = (*key_)[i];
-                sql += (i == 0 ? " where " : " and ") + field +
-                       (value ? " = " + connection.QuoteLiteral(*value) : std::string(" is null"));
-            }
+        const bool noMasterRow = !key_ || std::ranges::any_of(*key_, [](const auto& v) { return !v; });
+        for (std::size_t i = 0; !noMasterRow && i < key_->size(); ++i) {
+            // Master field i is matched by index field i (or the field of the same name).
+            const std::string& field = i < indexFields.size() ? indexFields[i] : FieldList(MasterFields)[i];
+            sql += (i == 0 ? " where " : " and ") + field + " = " + connection.QuoteLiteral(*(*key_)[i]);
         }
+        if (noMasterRow) // a NULL key equals no row
+            sql += " where 0=1";
     }
     for (std::size_t i = 0; i < indexFields.size(); ++i)
         sql += (i == 0 ? " order by " : ", ") + indexFields[i];

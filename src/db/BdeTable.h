@@ -13,7 +13,8 @@ struct TDataSource;
 
 // A table of a named database, rows in the order of IndexFieldNames ("programa;versao"). With a
 // MasterSource it is a detail: it shows the rows whose index fields equal the MasterFields of the
-// master's current row, and follows the master when that moves. With no master row it is empty.
+// master's current row, and follows the master when that moves. With no master row (or a NULL in
+// the master's fields) it is empty.
 class TTable : public TDataSet {
 public:
     explicit TTable(TSession& session) : session_(session) {}

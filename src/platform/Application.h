@@ -28,4 +28,14 @@ void HandleException(const std::exception& error);
 // Lets the user interface handle all pending events.
 void ProcessMessages();
 
+// Runs an event handler; an error it lets through goes to the default handler instead of unwinding
+// through Qt's event loop.
+template <class Handler> void Guarded(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        HandleException(error);
+    }
+}
+
 } // namespace vadoveru::platform

@@ -1,0 +1,302 @@
+#include "scripts/IBSQLParser.h"
+
+#include <cctype>
+#include <utility>
+
+namespace vadoveru::scripts {
+
+namespace {
+
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Trim(const std::string& text) {
+    std::size_t first = 0, last = text.size();
+    while (first < last && IsBlank(text[first]))
+        ++first;
+    while (last > first && IsBlank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+bool OneOf(const std::string& word, std::initializer_list<const char*> choices) {
+    for (const char* choice : choices)
+        if (word == choice)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TIBParseKind ClassifyStatement(const std::vector<std::string>& tokens) {
+    if (tokens.empty())
+        return stmtEMPTY;
+    const std::size_t count = tokens.size();
+    const std::string t0 = Upper(tokens[0]);
+    const std::string t1 = count > 1 ? Upper(tokens[1]) : std::string();
+    if (t0 == "COMMIT") {
+        if (count == 2 && tokens[1] == "RETAINING")
+            return stmtCOMMITRetaining;
+        if (count != 2)
+            return stmtCOMMIT;
+    }
+    if (t0 == "ROLLBACK") {
+        if (count == 1)
+            return stmtROLLBACK;
+        if (count == 2 && tokens[1] == "RETAINING")
+            return stmtROLLBACKRetaining;
+        return stmtRollbackSavePoint;
+    }
+    if (t0 == "RECONNECT")
+        return stmtReconnect;
+    if (t0 == "SAVEPOINT")
+        return stmtStartSavepoint;
+    if (count == 1)
+        return stmtERR;
+    if (t0 == "BATCH")
+        return t1 == "START" ? stmtBatchStart : t1 == "EXECUTE" ? stmtBatchExecute : stmtERR;
+    if (t0 == "RELEASE" && t1 == "SAVEPOINT")
+        return stmtReleaseSavePoint;
+    if (OneOf(t0, {"INSERT", "DELETE", "SELECT", "UPDATE", "EXECUTE"}))
+        return stmtDML;
+    if (t0 == "INPUT")
+        return stmtINPUT;
+    if (t0 == "CONNECT")
+        return stmtCONNECT;
+    if (t0 == "CREATE" && (t1 == "DATABASE" || t1 == "SCHEMA"))
+        return stmtCREATE;
+    if (t0 == "DROP" && t1 == "DATABASE")
+        return stmtDrop;
+    if (OneOf(t0, {"DECLARE", "CREATE", "ALTER", "GRANT", "REVOKE", "DROP"}))
+        return stmtDDL;
+    if (t0 == "SET") {
+        if (t1 == "GENERATOR" || (t1 == "STATISTICS" && count > 2 && tokens[2] == "INDEX"))
+            return stmtDDL;
+        if (t1 == "TERM" && count == 3)
+            return stmtTERM;
+        if (t1 == "SQL" && count == 4 && tokens[2] == "DIALECT")
+            return stmtSET;
+        if (OneOf(t1, {"AUTODDL", "STATISTICS", "NAMES", "SAVEPOINTS"}) && count == 3)
+            return stmtSET;
+    }
+    return stmtERR;
+}
+
+void TIBSQLParser::Reset(const std::vector<std::string>& lines) {
+    lines_ = &lines;
+    nextLine_ = 0;
+    included_.clear();
+    nextIncluded_ = 0;
+    buffer_.clear();
+    statement_.clear();
+    tokens_.clear();
+    error_.clear();
+    startLine_ = 0;
+}
+
+void TIBSQLParser::Include(std::vector<std::string> lines) {
+    lines.insert(lines.end(),
+                 std::make_move_iterator(included_.begin() + static_cast<std::ptrdiff_t>(nextIncluded_)),
+                 std::make_move_iterator(included_.end()));
+    included_ = std::move(lines);
+    nextIncluded_ = 0;
+}
+
+bool TIBSQLParser::MoreLines() const {
+    return nextIncluded_ < included_.size() || (lines_ && nextLine_ < lines_->size());
+}
+
+bool TIBSQLParser::BufferBlank() const {
+    for (char c : buffer_)
+        if (!IsBlank(c))
+            return false;
+    return true;
+}
+
+bool TIBSQLParser::Finished() const {
+    return !MoreLines() && BufferBlank();
+}
+
+void TIBSQLParser::ReadLine() {
+    buffer_ += "\r\n";
+    if (nextIncluded_ < included_.size())
+        buffer_ += included_[nextIncluded_++];
+    else
+        buffer_ += (*lines_)[nextLine_++];
+}
+
+void TIBSQLParser::ReadLines() {
+    do
+        ReadLine();
+    while (BufferBlank() && MoreLines());
+}
+
+// Removes blanks and whole comments ahead of the statement; false when a comment is never closed.
+bool TIBSQLParser::SkipLeadingComments() {
+    auto trimLeft = [this] {
+        std::size_t n = 0;
+        while (n < buffer_.size() && IsBlank(buffer_[n]))
+            ++n;
+        buffer_.erase(0, n);
+    };
+    trimLeft();
+    while (buffer_.compare(0, 2, "/*") == 0) {
+        std::size_t close;
+        while ((close = buffer_.find("*/", 2)) == std::string::npos) {
+            if (!MoreLines())
+                return false;
+            ReadLine();
+        }
+        buffer_.erase(0, close + 2);
+        trimLeft();
+        if (buffer_.empty() && MoreLines()) {
+            ReadLines();
+            trimLeft();
+        }
+    }
+    return true;
+}
+
+// Ends the token that runs from the buffer's start to `at`, taking the blanks after it along.
+void TIBSQLParser::EndToken(std::size_t at) {
+    while (at < buffer_.size() && IsBlank(buffer_[at]))
+        ++at;
+    const std::string text = buffer_.substr(0, at);
+    statement_ += text;
+    buffer_.erase(0, at);
+    const std::string token = Trim(text);
+    if (!token.empty())
+        AddToken(token);
+}
+
+void TIBSQLParser::AddToken(const std::string& token) {
+    const std::string upper = Upper(token);
+    if (blockMode_ && upper == "END;") {
+        tokens_.push_back("END");
+        tokens_.push_back(";");
+    } else if (blockMode_ && tokens_.size() == 3 && Upper(tokens_[0]) == "ALTER" &&
+               Upper(tokens_[1]) == "TRIGGER" && (upper == "ACTIVE;" || upper == "INACTIVE;")) {
+        tokens_.push_back(upper.substr(0, upper.size() - 1));
+        tokens_.push_back(";");
+    } else {
+        tokens_.push_back(token);
+    }
+    // Procedure and trigger bodies written without SET TERM hold ";" of their own.
+    if (tokens_.size() == 2 && terminator_ == ";" && OneOf(Upper(tokens_[0]), {"CREATE", "ALTER"}) &&
+        OneOf(Upper(tokens_[1]), {"PROCEDURE", "TRIGGER"}))
+        blockMode_ = true;
+}
+
+bool TIBSQLParser::BlockEnded() const {
+    const std::size_t n = tokens_.size();
+    if (n >= 2 && tokens_[n - 2] == "END" && tokens_[n - 1] == ";")
+        return true;
+    return n == 5 && Upper(tokens_[0]) == "ALTER" && Upper(tokens_[1]) == "TRIGGER" &&
+           (tokens_[3] == "ACTIVE" || tokens_[3] == "INACTIVE") && tokens_[4] == ";";
+}
+
+TIBParseKind TIBSQLParser::NextStatement(const std::string& terminator) {
+    tokens_.clear();
+    statement_.clear();
+    error_.clear();
+    blockMode_ = false;
+    terminator_ = terminator;
+    if (BufferBlank() && MoreLines())
+        ReadLines();
+    if (nextIncluded_ >= included_.size())
+        startLine_ = nextLine_ ? nextLine_ - 1 : 0;
+    if (!SkipLeadingComments()) {
+        buffer_.clear();
+        error_ = "Invalid Comment";
+        return stmtERR;
+    }
+
+    bool inSingle = false, inDouble = false, inComment = false;
+    std::size_t i = 0;
+    auto finishBlock = [this] {
+        const std::size_t semicolon = statement_.rfind(';');
+        if (semicolon != std::string::npos)
+            statement_.erase(semicolon);
+        if (!buffer_.empty() && buffer_[0] == '\r')
+            buffer_.erase(0, 1);
+        return ClassifyStatement(tokens_);
+    };
+    for (;;) {
+        if (i >= buffer_.size()) {
+            // The end of a line ends a token unless a quote or a comment is still open.
+            if (!inSingle && !inDouble && !inComment && i > 0) {
+                EndToken(i);
+                i = 0;
+                if (blockMode_ && BlockEnded())
+                    return finishBlock();
+            }
+            if (!MoreLines())
+                break;
+            ReadLines();
+            continue;
+        }
+        const char c = buffer_[i];
+        if (inComment) {
+            if (buffer_.compare(i, 2, "*/") == 0) {
+                inComment = false;
+                i += 2;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        if (!inSingle && !inDouble && buffer_.compare(i, 2, "/*") == 0) {
+            inComment = true;
+            i += 2;
+            continue;
+        }
+        if ((c == '\'' && !inDouble) || (c == '"' && !inSingle)) {
+            bool& flag = c == '\'' ? inSingle : inDouble;
+            flag = !flag;
+            ++i;
+            if (!flag) {
+                EndToken(i);
+                i = 0;
+                if (blockMode_ && BlockEnded())
+                    return finishBlock();
+            }
+            continue;
+        }
+        if (!inSingle && !inDouble) {
+            if (!blockMode_ && !terminator.empty() &&
+                buffer_.compare(i, terminator.size(), terminator) == 0) {
+                const std::string piece = buffer_.substr(0, i);
+                statement_ += piece;
+                buffer_.erase(0, i + terminator.size());
+                const std::string last = Upper(Trim(piece));
+                if (!last.empty())
+                    tokens_.push_back(last);
+                return ClassifyStatement(tokens_);
+            }
+            if (c == ' ') {
+                EndToken(i);
+                i = 0;
+                if (blockMode_ && BlockEnded())
+                    return finishBlock();
+                continue;
+            }
+        }
+        ++i;
+    }
+    // The lines ran out: what was gathered is the statement.
+    statement_ += buffer_;
+    const std::string last = Trim(buffer_);
+    buffer_.clear();
+    if (!last.empty())
+        tokens_.push_back(last);
+    return ClassifyStatement(tokens_);
+}
+
+} // namespace vadoveru::scripts

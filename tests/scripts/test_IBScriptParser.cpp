@@ -1,0 +1,184 @@
+// Cutting scripts into statements and classifying them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scripts/IBSQLParser.h"
+
+using namespace vadoveru::scripts;
+
+namespace {
+
+struct Cut {
+    TIBParseKind kind;
+    std::string statement;
+    std::vector<std::string> tokens;
+    std::string terminator; // the terminator in force after the statement
+    bool operator==(const Cut&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Cut& c) {
+    out << "{kind " << c.kind << ", \"" << c.statement << "\", [";
+    for (const auto& t : c.tokens)
+        out << '"' << t << "\" ";
+    return out << "], term \"" << c.terminator << "\"}";
+}
+
+// Cuts every statement of the script, following SET TERM as the executor does.
+std::vector<Cut> CutAll(const std::vector<std::string>& lines) {
+    TIBSQLParser parser;
+    parser.Reset(lines);
+    std::string terminator = ";";
+    std::vector<Cut> cuts;
+    while (!parser.Finished()) {
+        const TIBParseKind kind = parser.NextStatement(terminator);
+        if (kind == stmtTERM)
+            terminator = parser.Tokens()[2];
+        cuts.push_back({kind, parser.Statement(), parser.Tokens(), terminator});
+        if (kind == stmtERR)
+            break;
+    }
+    return cuts;
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<Cut> expected;
+};
+
+const Case kCases[] = {
+    {"terminator change around a trigger body",
+     {"drop view v;", "SET TERM ^ ;", "CREATE TRIGGER T1 FOR T ACTIVE BEFORE INSERT AS", "BEGIN",
+      "  NEW.A = 1;", "end", "^", "SET TERM ; ^"},
+     {{stmtDDL, "drop view v", {"drop", "view", "V"}, ";"},
+      {stmtTERM, "SET TERM ^ ", {"SET", "TERM", "^"}, "^"},
+      {stmtDDL,
+       "CREATE TRIGGER T1 FOR T ACTIVE BEFORE INSERT AS\r\nBEGIN\r\n  NEW.A = 1;\r\nend\r\n",
+       {"CREATE", "TRIGGER", "T1", "FOR", "T", "ACTIVE", "BEFORE", "INSERT", "AS", "BEGIN", "NEW.A", "=",
+        "1;", "end"},
+       "^"},
+      {stmtTERM, "SET TERM ; ", {"SET", "TERM", ";"}, ";"}}},
+    {"terminator glued to its value",
+     {"SET TERM ^;", "select 1 from rdb$database^"},
+     {{stmtTERM, "SET TERM ^", {"SET", "TERM", "^"}, "^"},
+      {stmtDML, "select 1 from rdb$database", {"select", "1", "from", "RDB$DATABASE"}, "^"}}},
+    {"multi-character terminator",
+     {"SET TERM !! ;", "insert into t values ('a!b')!!", "commit!!"},
+     {{stmtTERM, "SET TERM !! ", {"SET", "TERM", "!!"}, "!!"},
+      {stmtDML, "insert into t values ('a!b')", {"insert", "into", "t", "values", "('a!b'", ")"}, "!!"},
+      {stmtCOMMIT, "commit", {"COMMIT"}, "!!"}}},
+    {"terminators inside quotes and comments",
+     {"insert into t values ('a;b', \"c;d\") /* x; y */;"},
+     {{stmtDML,
+       "insert into t values ('a;b', \"c;d\") /* x; y */",
+       {"insert", "into", "t", "values", "('a;b'", ",", "\"c;d\"", ")", "/* X; Y */"},
+       ";"}}},
+    {"line breaks kept in a statement over several lines",
+     {"INSERT INTO T (A,", "  B)", "VALUES (1, 'x", "y');"},
+     {{stmtDML,
+       "INSERT INTO T (A,\r\n  B)\r\nVALUES (1, 'x\r\ny')",
+       {"INSERT", "INTO", "T", "(A,", "B)", "VALUES", "(1,", "'x\r\ny'", ")"},
+       ";"}}},
+    {"commit forms",
+     {"commit;", "COMMIT RETAINING;", "COMMIT WORK RETAINING;", "rollback;", "rollback retaining;",
+      "COMMIT WORK;", "insert into t values (1);"},
+     {{stmtCOMMIT, "commit", {"COMMIT"}, ";"},
+      {stmtCOMMITRetaining, "COMMIT RETAINING", {"COMMIT", "RETAINING"}, ";"},
+      {stmtCOMMIT, "COMMIT WORK RETAINING", {"COMMIT", "WORK", "RETAINING"}, ";"},
+      {stmtROLLBACK, "rollback", {"ROLLBACK"}, ";"},
+      {stmtROLLBACKRetaining, "rollback retaining", {"rollback", "RETAINING"}, ";"},
+      {stmtERR, "COMMIT WORK", {"COMMIT", "WORK"}, ";"}}},
+    {"leading comments and the last statement without terminator",
+     {"/* header", "   still header */  /* second */", "", "update t set a = 2"},
+     {{stmtDML, "update t set a = 2", {"update", "t", "set", "a", "=", "2"}, ";"}}},
+    {"blank script", {"", " ", "\t", ""}, {{stmtEMPTY, "", {}, ";"}}},
+    {"blanked lines between statements",
+     {"insert into t values (1);", " ", " ", "insert into t values (2);"},
+     {{stmtDML, "insert into t values (1)", {"insert", "into", "t", "values", "(1)"}, ";"},
+      {stmtDML, "insert into t values (2)", {"insert", "into", "t", "values", "(2)"}, ";"}}},
+    {"unterminated comment",
+     {"insert into t values (1);", "/* never", "closed"},
+     {{stmtDML, "insert into t values (1)", {"insert", "into", "t", "values", "(1)"}, ";"},
+      {stmtERR, "", {}, ";"}}},
+    {"procedure body in block mode",
+     {"CREATE PROCEDURE P AS", "BEGIN", "  INSERT INTO T VALUES (1);", "  EXIT;", "END;", "select 1 from t;"},
+     {{stmtDDL,
+       "CREATE PROCEDURE P AS\r\nBEGIN\r\n  INSERT INTO T VALUES (1);\r\n  EXIT;\r\nEND",
+       {"CREATE", "PROCEDURE", "P", "AS", "BEGIN", "INSERT", "INTO", "T", "VALUES", "(1);", "EXIT;", "END",
+        ";"},
+       ";"},
+      {stmtDML, "select 1 from t", {"select", "1", "from", "T"}, ";"}}},
+    {"trigger switched on in block mode",
+     {"alter trigger T1 active;", "alter trigger T2 INACTIVE;"},
+     {{stmtDDL, "alter trigger T1 active", {"alter", "trigger", "T1", "ACTIVE", ";"}, ";"},
+      {stmtDDL, "alter trigger T2 INACTIVE", {"alter", "trigger", "T2", "INACTIVE", ";"}, ";"}}},
+    {"two statements on one line",
+     {"delete from t; delete from u;"},
+     {{stmtDML, "delete from t", {"delete", "from", "T"}, ";"},
+      {stmtDML, "delete from u", {"delete", "from", "U"}, ";"}}},
+};
+
+} // namespace
+
+TEST(IBSQLParserTest, CutsScriptsIntoStatements) {
+    for (const Case& c : kCases)
+        EXPECT_EQ(CutAll(c.lines), c.expected) << c.name;
+}
+
+TEST(IBSQLParserTest, ClassifiesByTheTableInItsOrder) {
+    const std::pair<std::vector<std::string>, TIBParseKind> cases[] = {
+        {{}, stmtEMPTY},
+        {{"commit", "RETAINING"}, stmtCOMMITRetaining},
+        {{"commit", "retaining"}, stmtERR},
+        {{"COMMIT", "WORK"}, stmtERR},
+        {{"COMMIT", "WORK", "RETAINING"}, stmtCOMMIT},
+        {{"ROLLBACK", "TO", "S1"}, stmtRollbackSavePoint},
+        {{"reconnect"}, stmtReconnect},
+        {{"savepoint", "S1"}, stmtStartSavepoint},
+        {{"select"}, stmtERR},
+        {{"batch", "start"}, stmtBatchStart},
+        {{"BATCH", "EXECUTE"}, stmtBatchExecute},
+        {{"BATCH", "STOP"}, stmtERR},
+        {{"release", "savepoint", "S1"}, stmtReleaseSavePoint},
+        {{"execute", "procedure", "P"}, stmtDML},
+        {{"input", "'x.sql'"}, stmtINPUT},
+        {{"connect", "'x.fdb'"}, stmtCONNECT},
+        {{"create", "schema", "'x.fdb'"}, stmtCREATE},
+        {{"drop", "database"}, stmtDrop},
+        {{"drop", "table", "T"}, stmtDDL},
+        {{"declare", "external", "function", "F"}, stmtDDL},
+        {{"set", "generator", "G", "to", "1"}, stmtDDL},
+        {{"SET", "STATISTICS", "INDEX", "I"}, stmtDDL},
+        {{"set", "term", "^"}, stmtTERM},
+        {{"set", "term", "^", "x"}, stmtERR},
+        {{"SET", "SQL", "DIALECT", "3"}, stmtSET},
+        {{"set", "autoddl", "OFF"}, stmtSET},
+        {{"set", "names", "WIN1252"}, stmtSET},
+        {{"SET", "SAVEPOINTS", "OFF"}, stmtSET},
+        {{"SET", "ECHO", "ON"}, stmtERR},
+        {{"recreate", "table", "T"}, stmtERR},
+    };
+    for (const auto& [tokens, kind] : cases) {
+        std::string text;
+        for (const auto& t : tokens)
+            text += t + " ";
+        EXPECT_EQ(ClassifyStatement(tokens), kind) << text;
+    }
+}
+
+TEST(IBSQLParserTest, IncludedLinesComeFirstAndKeepTheScriptStartLine) {
+    const std::vector<std::string> lines = {"input 'a.sql';", "", "delete from t;"};
+    TIBSQLParser parser;
+    parser.Reset(lines);
+    EXPECT_EQ(parser.NextStatement(";"), stmtINPUT);
+    EXPECT_EQ(parser.StatementStartLine(), 0u);
+    parser.Include({"insert into t", "values (1);"});
+    EXPECT_EQ(parser.NextStatement(";"), stmtDML);
+    EXPECT_EQ(parser.Statement(), "insert into t\r\nvalues (1)");
+    EXPECT_EQ(parser.NextStatement(";"), stmtDML);
+    EXPECT_EQ(parser.Statement(), "delete from t");
+    EXPECT_EQ(parser.StatementStartLine(), 2u);
+    EXPECT_TRUE(parser.Finished());
+}

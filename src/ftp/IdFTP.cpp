@@ -1,0 +1,213 @@
+#include "ftp/IdFTP.h"
+
+#include "ftp/DataAddress.h"
+#include "ftp/Errors.h"
+#include "ftp/Strings.h"
+#include "platform/Files.h"
+
+namespace vadoveru::ftp {
+namespace {
+
+// The text split into lines at CR LF, LF and a lone CR; a last line without terminator is kept.
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
+} // namespace
+
+int TIdFTP::ReadReply(const ReplyCodes& allowed) {
+    lastReply_ = ReadReplyLines([this] { return ReadLn(); });
+    CheckReply(lastReply_, allowed);
+    return lastReply_.NumericCode;
+}
+
+int TIdFTP::SendCommand(const std::string& command, const ReplyCodes& allowed) {
+    WriteLn(command);
+    return ReadReply(allowed);
+}
+
+void TIdFTP::SetTransferType(TIdFTPTransferType type) {
+    if (type == transferType_ || dataChannel_)
+        return;
+    transferType_ = type;
+    if (SocketOpen())
+        SendCommand(type == ftASCII ? "TYPE A" : "TYPE I", {200});
+}
+
+void TIdFTP::OpenSession(bool autoLogin, int timeoutMs) {
+    if (SocketOpen())
+        throw EIdAlreadyConnected();
+    try {
+        Connect(timeoutMs);
+        ReadReply({220});
+        welcomeReply_ = lastReply_;
+        if (!autoLogin)
+            return;
+        if (SendCommand("USER " + Username, {230, 331}) == 331)
+            SendCommand("PASS " + Password, {230});
+        loginReply_ = lastReply_;
+        SendCommand(transferType_ == ftASCII ? "TYPE A" : "TYPE I", {200});
+        if (SendCommand("SYST", {200, 215, 500}) == 500)
+            serverSystem_ = "Unknown";
+        else
+            serverSystem_ = lastReply_.Text.empty() ? std::string() : lastReply_.Text.front();
+        RaiseStatus(ftpReady, "Connection established");
+    } catch (...) {
+        CloseSession();
+        throw;
+    }
+}
+
+void TIdFTP::CloseSession() {
+    RaiseStatus(hsDisconnecting);
+    Disconnect();
+    RaiseStatus(hsDisconnected);
+}
+
+void TIdFTP::EnterFolder(const std::string& folder) {
+    SendCommand("CWD " + folder, {200, 250});
+}
+
+void TIdFTP::TakeOverSettings(TIdTCPConnection& channel) const {
+    channel.RecvBufferSize = RecvBufferSize;
+    channel.SendBufferSize = SendBufferSize;
+    channel.OnWorkBegin = OnWorkBegin;
+    channel.OnWork = OnWork;
+    channel.OnWorkEnd = OnWorkEnd;
+}
+
+void TIdFTP::PassiveTransfer(const std::string& command, TransferSink& sink, bool resume, bool& started) {
+    SendCommand("PASV", {227});
+    const DataAddress data =
+        ParsePasvReply(lastReply_.Text.empty() ? std::string() : lastReply_.Text.front());
+    auto client = std::make_unique<TIdTCPClient>();
+    TakeOverSettings(*client);
+    client->Host = data.address;
+    client->Port = data.port;
+    TIdTCPClient& channel = *client;
+    dataChannel_ = std::move(client);
+    channel.Connect(0);
+    if (resume)
+        SendCommand("REST " + std::to_string(sink.Position()), {350});
+    SendCommand(command, {125, 150, 154});
+    started = true;
+    channel.ReadToSinkUntilClosed(sink);
+}
+
+void TIdFTP::ActiveTransfer(const std::string& command, TransferSink& sink, bool resume, bool& started) {
+    auto connection = std::make_unique<TIdTCPConnection>();
+    TakeOverSettings(*connection);
+    TIdTCPConnection& channel = *connection;
+    dataChannel_ = std::move(connection);
+    platform::Socket listener = platform::Socket::Listen(LocalAddress(), 0, 15);
+    SendCommand(PortCommand(listener.LocalAddress(), listener.LocalPort()), {200});
+    if (resume)
+        SendCommand("REST " + std::to_string(sink.Position()), {350});
+    SendCommand(command, {125, 150, 154});
+    started = true;
+    channel.Attach(listener.Accept());
+    listener.Close();
+    channel.ReadToSinkUntilClosed(sink);
+}
+
+void TIdFTP::Transfer(const std::string& command, TransferSink& sink, bool resume) {
+    const std::int64_t startPosition = sink.Position();
+    lastTransferAborted_ = false;
+    lastTransferBytes_ = 0;
+    RaiseStatus(ftpTransfer, "Starting FTP transfer");
+    bool started = false; // the server accepted the command, so a closing reply will come
+    try {
+        if (Passive)
+            PassiveTransfer(command, sink, resume, started);
+        else
+            ActiveTransfer(command, sink, resume, started);
+    } catch (...) {
+        lastTransferBytes_ = sink.Position() - startPosition;
+        dataChannel_.reset();
+        RaiseStatus(ftpReady, "Transfer complete");
+        // The server still answers the broken transfer; reading that answer now keeps the next
+        // command from taking it for its own.
+        if (started) {
+            try {
+                ReadReply({});
+            } catch (const std::exception&) {
+                // The transfer's own error is the one to report.
+            }
+        }
+        throw;
+    }
+    lastTransferBytes_ = sink.Position() - startPosition;
+    dataChannel_.reset();
+    RaiseStatus(ftpReady, "Transfer complete");
+    const int code = ReadReply({225, 226, 250, 426, 450});
+    if (code == 426 || code == 450) {
+        lastTransferAborted_ = true;
+        ReadReply({226, 225});
+        RaiseStatus(ftpAborted, "Transfer aborted");
+    }
+}
+
+void TIdFTP::FetchListing(std::vector<std::string>* destination, const std::string& specifier, bool details) {
+    const std::string command = Trim((details ? "LIST " : "NLST ") + specifier);
+    StringSink text;
+    Transfer(command, text, false);
+    parsedListing_.reset();
+    rawListing_ = SplitLines(text.Text);
+    if (destination)
+        *destination = rawListing_;
+}
+
+const TIdFTPListItems& TIdFTP::ParsedListing() {
+    if (!parsedListing_) {
+        parsedListing_ = std::make_unique<TIdFTPListItems>(Clock);
+        if (!rawListing_.empty()) {
+            parsedListing_->ListFormat = TIdFTPListItems::DetectFormat(rawListing_.front(), true);
+            parsedListing_->LoadListing(rawListing_);
+        }
+    }
+    return *parsedListing_;
+}
+
+int TIdFTP::QuerySize(const std::string& remoteName) {
+    if (SendCommand("SIZE " + remoteName, {}) != 213)
+        return -1;
+    std::string text;
+    for (const std::string& line : lastReply_.Text)
+        text += line + "\r\n";
+    text = Trim(text);
+    const std::size_t blank = text.find(' ');
+    if (blank != std::string::npos)
+        text.erase(0, blank + 1);
+    return ParseInt(text).value_or(-1);
+}
+
+void TIdFTP::Download(const std::string& remoteName, const std::string& localPath, bool canOverwrite,
+                      bool resume) {
+    if (resume && !resumeProbed_) {
+        resumeSupported_ = SendCommand("REST 1", {}) == 350;
+        SendCommand("REST 0", {});
+        resumeProbed_ = true;
+    }
+    const bool effectiveResume = resume && resumeSupported_;
+
+    const std::string path = platform::ResolvePath(localPath);
+    const bool append = platform::FileExists(path) && effectiveResume && !canOverwrite;
+    if (platform::FileExists(path) && !append && !(canOverwrite && !effectiveResume))
+        throw EIdFTPFileAlreadyExists();
+    FileSink file(path, append);
+    Transfer("RETR " + remoteName, file, effectiveResume);
+    file.Close();
+}
+
+} // namespace vadoveru::ftp

@@ -1,0 +1,25 @@
+#pragma once
+
+// The socket object of a connection. It resolves and connects, raising hsResolving and
+// hsConnecting as their sender, with the status handler its connection hands over.
+
+#include <string>
+#include <utility>
+
+#include "ftp/Events.h"
+#include "platform/Socket.h"
+
+namespace vadoveru::ftp {
+
+class SocketHandle : public TIdComponent {
+public:
+    SocketHandle() = default;
+    explicit SocketHandle(platform::Socket socket) : Socket(std::move(socket)) {}
+
+    // Resolves host unless it is a dotted address, then connects (timeoutMs <= 0: no limit of ours).
+    void Connect(const std::string& host, int port, int timeoutMs);
+
+    platform::Socket Socket;
+};
+
+} // namespace vadoveru::ftp

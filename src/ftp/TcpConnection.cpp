@@ -1,0 +1,169 @@
+#include "ftp/TcpConnection.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ftp/Errors.h"
+
+namespace vadoveru::ftp {
+
+std::size_t TIdTCPConnection::BlockSize() const {
+    return static_cast<std::size_t>(std::max(RecvBufferSize, 1));
+}
+
+bool TIdTCPConnection::Connected() {
+    if (SocketOpen())
+        CheckForPeerClose();
+    if (closeNoticePending_) {
+        closeNoticePending_ = false;
+        RaiseStatus(hsDisconnected);
+    }
+    return SocketOpen();
+}
+
+void TIdTCPConnection::Disconnect() {
+    handle_.reset();
+    input_.Clear();
+    peerClosed_ = false;
+    closeNoticePending_ = false;
+}
+
+void TIdTCPConnection::Attach(platform::Socket socket) {
+    Disconnect();
+    handle_ = std::make_unique<SocketHandle>(std::move(socket));
+}
+
+void TIdTCPConnection::PeerClosed() {
+    handle_->Socket.Close();
+    peerClosed_ = true;
+    closeNoticePending_ = true;
+}
+
+// Takes in what is already waiting, without blocking, so that a close by the peer is seen. The
+// number of receives is bounded so a peer that keeps sending cannot hold the caller here.
+void TIdTCPConnection::CheckForPeerClose() {
+    try {
+        for (int i = 0; i < 16 && SocketOpen() && handle_->Socket.Readable(); ++i)
+            ReadFromStack();
+    } catch (const EIdSocketError&) {
+        // A reset connection is gone as well; ReadFromStack closed our side.
+    }
+}
+
+bool TIdTCPConnection::ReadFromStack() {
+    const std::size_t want = BlockSize();
+    char* room = input_.Reserve(want);
+    std::size_t n = 0;
+    try {
+        n = handle_->Socket.Receive(room, want, ReadTimeout);
+    } catch (const EIdSocketError&) {
+        PeerClosed();
+        throw;
+    }
+    if (n == 0) {
+        PeerClosed();
+        return false;
+    }
+    input_.Commit(n);
+    return true;
+}
+
+void TIdTCPConnection::Write(std::string_view data) {
+    if (SocketOpen())
+        CheckForPeerClose();
+    if (!SocketOpen()) {
+        if (peerClosed_)
+            throw EIdConnClosedGracefully();
+        throw EIdNotConnected();
+    }
+    try {
+        handle_->Socket.Send(data);
+    } catch (const EIdConnClosedGracefully&) {
+        PeerClosed();
+        throw;
+    }
+}
+
+std::string TIdTCPConnection::ReadLn() {
+    const std::size_t maxLength = static_cast<std::size_t>(std::max(MaxLineLength, 1));
+    std::size_t searched = 0;
+    for (;;) {
+        const char* data = input_.Data();
+        const std::size_t size = input_.Size();
+        const void* lf = std::memchr(data + searched, '\n', size - searched);
+        if (lf) {
+            const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
+            const std::size_t length = end > 0 && data[end - 1] == '\r' ? end - 1 : end;
+            if (length > maxLength) {
+                if (MaxLineAction == maException)
+                    throw EIdReadLnMaxLineLengthExceeded();
+                return input_.Take(maxLength);
+            }
+            std::string line(data, length);
+            input_.Consume(end + 1);
+            return line;
+        }
+        searched = size;
+        // No line end yet: refuse to collect more than one line may hold (a CR may still follow).
+        const std::size_t pending = size > 0 && data[size - 1] == '\r' ? size - 1 : size;
+        if (pending > maxLength) {
+            if (MaxLineAction == maException)
+                throw EIdReadLnMaxLineLengthExceeded();
+            return input_.Take(maxLength);
+        }
+        if (!SocketOpen()) {
+            if (size > 0)
+                return input_.Take(size);
+            if (peerClosed_)
+                throw EIdConnClosedGracefully();
+            throw EIdNotConnected();
+        }
+        ReadFromStack();
+    }
+}
+
+std::int64_t TIdTCPConnection::ReadToSinkUntilClosed(TransferSink& sink) {
+    if (!SocketOpen() && !peerClosed_)
+        throw EIdNotConnected();
+    const std::size_t block = BlockSize();
+    std::int64_t delivered = 0;
+    StartWork(wmRead, 0);
+    try {
+        for (;;) {
+            while (input_.Size() >= block) {
+                sink.Write(input_.Data(), block);
+                input_.Consume(block);
+                delivered += static_cast<std::int64_t>(block);
+                AddWork(wmRead, static_cast<std::int64_t>(block));
+            }
+            if (!SocketOpen() || !ReadFromStack())
+                break;
+        }
+        const std::size_t rest = input_.Size();
+        sink.Write(input_.Data(), rest);
+        input_.Consume(rest);
+        delivered += static_cast<std::int64_t>(rest);
+    } catch (...) {
+        FinishWork(wmRead);
+        throw;
+    }
+    FinishWork(wmRead);
+    return delivered;
+}
+
+std::string TIdTCPConnection::LocalAddress() const {
+    if (!SocketOpen())
+        throw EIdNotConnected();
+    return handle_->Socket.LocalAddress();
+}
+
+void TIdTCPClient::Connect(int timeoutMs) {
+    Disconnect();
+    auto handle = std::make_unique<SocketHandle>();
+    handle->OnStatus = OnStatus;
+    handle->Connect(Host, Port, timeoutMs);
+    handle_ = std::move(handle);
+    RaiseStatus(hsConnected);
+}
+
+} // namespace vadoveru::ftp

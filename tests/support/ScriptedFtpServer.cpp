@@ -1,0 +1,194 @@
+#include "support/ScriptedFtpServer.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vadoveru::test {
+namespace {
+
+constexpr auto kTimeLimit = std::chrono::seconds(10);
+
+std::runtime_error SystemError(const char* what) {
+    return std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+int ListenOnLoopback(int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 4) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
+        throw SystemError("listen");
+    port = ntohs(sa.sin_port);
+    return fd;
+}
+
+void SendAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n <= 0)
+            return; // the client has gone; the script goes on and records its close
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+} // namespace
+
+ScriptedFtpServer::ScriptedFtpServer(std::function<void(Session&)> script) {
+    listener_ = ListenOnLoopback(port_);
+    thread_ = std::thread([this, s = std::move(script)]() mutable { Run(std::move(s)); });
+}
+
+ScriptedFtpServer::~ScriptedFtpServer() {
+    stopping_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    ::close(listener_);
+}
+
+std::vector<std::string> ScriptedFtpServer::Finish() {
+    if (thread_.joinable())
+        thread_.join();
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!failure_.empty())
+        throw std::runtime_error("scripted FTP server: " + failure_);
+    return received_;
+}
+
+void ScriptedFtpServer::Record(const std::string& line) {
+    std::lock_guard<std::mutex> guard(lock_);
+    received_.push_back(line);
+}
+
+void ScriptedFtpServer::Wait(int fd, short events) {
+    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    pollfd p{fd, events, 0};
+    while (!stopping_ && std::chrono::steady_clock::now() < deadline) {
+        p.revents = 0;
+        if (::poll(&p, 1, 50) > 0)
+            return;
+    }
+    throw std::runtime_error("the client kept the script waiting");
+}
+
+void ScriptedFtpServer::Run(std::function<void(Session&)> script) {
+    Session session(*this);
+    try {
+        Wait(listener_, POLLIN);
+        session.control_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (session.control_ < 0)
+            throw SystemError("accept");
+        script(session);
+    } catch (const std::exception& e) {
+        std::lock_guard<std::mutex> guard(lock_);
+        failure_ = e.what();
+    }
+    session.Close();
+    if (session.dataListener_ >= 0)
+        ::close(session.dataListener_);
+}
+
+void ScriptedFtpServer::Session::Send(std::string_view line) {
+    SendRaw(std::string(line) + "\r\n");
+}
+
+void ScriptedFtpServer::Session::SendRaw(std::string_view bytes) {
+    SendAll(control_, bytes);
+}
+
+std::string ScriptedFtpServer::Session::Receive() {
+    for (;;) {
+        const std::size_t lf = pending_.find('\n');
+        if (lf != std::string::npos) {
+            std::string line = pending_.substr(0, lf > 0 && pending_[lf - 1] == '\r' ? lf - 1 : lf);
+            pending_.erase(0, lf + 1);
+            server_.Record(line);
+            return line;
+        }
+        if (eof_)
+            return "<EOF>";
+        server_.Wait(control_, POLLIN);
+        char buffer[4096];
+        const ssize_t n = ::recv(control_, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            pending_.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        eof_ = true;
+        if (!pending_.empty()) // a last line without its end
+            server_.Record(pending_);
+        pending_.clear();
+        server_.Record("<EOF>");
+    }
+}
+
+std::string ScriptedFtpServer::Session::Answer(std::string_view reply) {
+    std::string line = Receive();
+    Send(reply);
+    return line;
+}
+
+void ScriptedFtpServer::Session::Passive() {
+    int port = 0;
+    if (dataListener_ >= 0)
+        ::close(dataListener_);
+    dataListener_ = ListenOnLoopback(port);
+    Send("227 Entering Passive Mode (127,0,0,1," + std::to_string(port / 256) + "," +
+         std::to_string(port % 256) + ")");
+}
+
+void ScriptedFtpServer::Session::Active(const std::string& portLine) {
+    int h[4] = {}, p[2] = {};
+    if (std::sscanf(portLine.c_str(), "PORT %d,%d,%d,%d,%d,%d", &h[0], &h[1], &h[2], &h[3], &p[0], &p[1]) !=
+        6)
+        throw std::runtime_error("not a PORT line: " + portLine);
+    activeAddress_ = std::to_string(h[0]) + "." + std::to_string(h[1]) + "." + std::to_string(h[2]) + "." +
+                     std::to_string(h[3]);
+    activePort_ = p[0] * 256 + p[1];
+}
+
+void ScriptedFtpServer::Session::SendData(std::string_view bytes, bool reset) {
+    int fd = -1;
+    if (dataListener_ >= 0) {
+        server_.Wait(dataListener_, POLLIN);
+        fd = ::accept4(dataListener_, nullptr, nullptr, SOCK_CLOEXEC);
+        ::close(dataListener_);
+        dataListener_ = -1;
+    } else {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(static_cast<std::uint16_t>(activePort_));
+        ::inet_pton(AF_INET, activeAddress_.c_str(), &sa.sin_addr);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0)
+        throw SystemError("data connection");
+    SendAll(fd, bytes);
+    if (reset) {
+        const linger abortive{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    }
+    ::close(fd);
+}
+
+void ScriptedFtpServer::Session::Close() {
+    if (control_ >= 0)
+        ::close(control_);
+    control_ = -1;
+}
+
+} // namespace vadoveru::test

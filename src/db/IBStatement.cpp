@@ -27,6 +27,7 @@ void IBStatement::Free() noexcept {
         IBClient().dsql_free_statement(status, &handle_, DSQL_drop);
     }
     handle_ = 0;
+    cursorOpen_ = false;
     fields_.clear();
     outputArea_.clear();
 }
@@ -39,15 +40,27 @@ void IBStatement::Describe(short count) {
 }
 
 void IBStatement::Prepare(TIBDatabase& database, TIBTransaction& transaction, const std::string& sql) {
-    Free();
+    ISC_STATUS_ARRAY status;
+    const bool reusable =
+        handle_ && database_ == &database && database.Connected() && database.Serial() == databaseSerial_;
+    if (reusable) {
+        // Preparing again on the same handle saves a round of allocate and drop per statement.
+        if (cursorOpen_)
+            IBClient().dsql_free_statement(status, &handle_, DSQL_close); // may be closed already
+        fields_.clear();
+    } else {
+        Free();
+    }
+    cursorOpen_ = false;
     database_ = &database;
     transaction_ = &transaction;
     databaseSerial_ = database.Serial();
     transaction.StartIfNeeded();
     const auto dialect = static_cast<unsigned short>(database.SQLDialect);
-    ISC_STATUS_ARRAY status;
-    IBClient().dsql_allocate_statement(status, database.Handle(), &handle_);
-    CheckStatus(status);
+    if (!reusable) {
+        IBClient().dsql_allocate_statement(status, database.Handle(), &handle_);
+        CheckStatus(status);
+    }
     try {
         Describe(8);
         IBClient().dsql_prepare(status, transaction.Handle(), &handle_, 0, sql.c_str(), dialect,
@@ -58,12 +71,15 @@ void IBStatement::Prepare(TIBDatabase& database, TIBTransaction& transaction, co
             IBClient().dsql_describe(status, &handle_, dialect, OutputArea());
             CheckStatus(status);
         }
-        const char items[] = {isc_info_sql_stmt_type};
-        char reply[16] = {};
-        IBClient().dsql_sql_info(status, &handle_, sizeof items, items, sizeof reply, reply);
-        CheckStatus(status);
-        const short length = static_cast<short>(IBClient().vax_integer(reply + 1, 2));
-        type_ = static_cast<int>(IBClient().vax_integer(reply + 3, length));
+        type_ = 0; // a statement without output columns is neither a select nor a call with results
+        if (OutputArea()->sqld > 0) {
+            const char items[] = {isc_info_sql_stmt_type};
+            char reply[16] = {};
+            IBClient().dsql_sql_info(status, &handle_, sizeof items, items, sizeof reply, reply);
+            CheckStatus(status);
+            const short length = static_cast<short>(IBClient().vax_integer(reply + 1, 2));
+            type_ = static_cast<int>(IBClient().vax_integer(reply + 3, length));
+        }
 
         XSQLDA* area = OutputArea();
         fields_.reserve(static_cast<std::size_t>(area->sqld));
@@ -94,11 +110,16 @@ void IBStatement::Execute() {
     ISC_STATUS_ARRAY status;
     for (TIBField& field : fields_)
         field.SetNull(false);
+    if (cursorOpen_) {
+        IBClient().dsql_free_statement(status, &handle_, DSQL_close); // may be closed already
+        cursorOpen_ = false;
+    }
     if (type_ == isc_info_sql_stmt_exec_procedure && !fields_.empty())
         IBClient().dsql_execute2(status, transaction_->Handle(), &handle_, dialect, nullptr, OutputArea());
     else
         IBClient().dsql_execute(status, transaction_->Handle(), &handle_, dialect, nullptr);
     CheckStatus(status);
+    cursorOpen_ = IsSelect();
 }
 
 bool IBStatement::Fetch() {

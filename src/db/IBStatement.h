@@ -23,8 +23,8 @@ public:
     IBStatement(const IBStatement&) = delete;
     IBStatement& operator=(const IBStatement&) = delete;
 
-    // Frees what was prepared before, starts the transaction when needed and prepares the text in the
-    // connection's dialect.
+    // Closes the cursor of what was prepared before, starts the transaction when needed and prepares
+    // the text in the connection's dialect.
     void Prepare(TIBDatabase& database, TIBTransaction& transaction, const std::string& sql);
     // A select opens its cursor; a procedure call receives its output values; anything else runs.
     void Execute();
@@ -45,6 +45,7 @@ private:
     TIBTransaction* transaction_ = nullptr;
     std::uint64_t databaseSerial_ = 0;
     isc_stmt_handle handle_ = 0;
+    bool cursorOpen_ = false;
     int type_ = 0;
     std::vector<char> outputArea_;
     std::vector<TIBField> fields_;

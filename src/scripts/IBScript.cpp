@@ -174,7 +174,6 @@ void TIBScript::ExecuteDDL(const std::string& sql, bool commit) {
 }
 
 void TIBScript::ExecuteDML(const std::string& sql) {
-    dml_.Free();
     dml_.Prepare(*Database, ScriptTransaction(), sql);
     dml_.Execute();
 }

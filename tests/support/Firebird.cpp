@@ -52,3 +52,9 @@ FirebirdServer Firebird() {
 }
 
 } // namespace vadoveru::test
+
+// The embedded engine loads ICU, whose tables stay allocated until the process ends: under
+// LeakSanitizer those are the engine's, not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libicuuc.so\n";
+}

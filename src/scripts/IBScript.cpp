@@ -52,18 +52,20 @@ void TIBScript::ExecuteScript() {
     batch_.clear();
     stats_ = {};
     const auto started = std::chrono::steady_clock::now();
+    auto recordTime = [&] {
+        if (Statistics)
+            stats_.Seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
     try {
         while (!parser_.Finished() && !Paused)
             Act(parser_.NextStatement(Terminator));
     } catch (...) {
         Paused = true;
-        if (Statistics)
-            stats_.Seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        recordTime();
         throw;
     }
-    if (Statistics)
-        stats_.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    recordTime();
 }
 
 void TIBScript::ParseError(const std::string& error) {

@@ -15,6 +15,7 @@ authorizer.add_user(user, password, root, perm="elr")
 handler = FTPHandler
 handler.authorizer = authorizer
 handler.auth_failed_timeout = 0
+handler.use_gmt_times = False  # list local times, as the updater reads them
 handler.passive_ports = range(30000, 30200)
 if rate:
     dtp = ThrottledDTPHandler

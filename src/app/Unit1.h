@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include "app/Unit2.h"
+#include "components/Label3D.h"
+#include "components/NetGradient.h"
 #include "platform/Form.h"
 
 namespace vadoveru::app {
@@ -17,8 +19,8 @@ class TForm1 : public platform::TForm {
 public:
     explicit TForm1(QWidget* owner = nullptr);
 
-    QWidget* NetGradient1;
-    QWidget* myLabel3d1;
+    components::TNetGradient* NetGradient1;
+    components::TmyLabel3D* myLabel3d1;
     QLabel* Label2;
     QCheckBox* CheckBox1;
     QLabel* Label1;

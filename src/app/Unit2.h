@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "components/Label3D.h"
+#include "components/NetGradient.h"
 #include "platform/Form.h"
 
 namespace vadoveru::app {
@@ -13,8 +15,8 @@ class TForm2 : public platform::TForm {
 public:
     explicit TForm2(QWidget* owner = nullptr);
 
-    QWidget* NetGradient1;
-    QWidget* myLabel3d1;
+    components::TNetGradient* NetGradient1;
+    components::TmyLabel3D* myLabel3d1;
     QLabel* Label1;
     QPushButton* Button3;
 

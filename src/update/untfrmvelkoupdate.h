@@ -1,21 +1,41 @@
 #pragma once
 
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "core/Colors.h"
 #include "core/DateTime.h"
+#include "ftp/IdFTP.h"
 #include "platform/Form.h"
+
+namespace vadoveru::components {
+class TGauge;
+}
 
 namespace vadoveru::update {
 
-// The update form, the program's main window: checks on first show that the update can run here,
-// then waits for "&Vadoverur agora".
+// State images of the file list (indexes into ImageList1).
+enum NodeState { nsUpToDate = 1, nsFetching = 3, nsToFetch = 4 };
+
+// The update form, the program's main window. On first show it checks that the update can run here;
+// "&Vadoverur agora" then mirrors the maker's FTP folder into the working folder, showing progress.
 class Tfrmvelkoupdate : public QWidget {
 public:
     Tfrmvelkoupdate();
+    ~Tfrmvelkoupdate() override;
 
     // The confirmation screen, whose Tag says whether the operator confirmed (1). Destroyed by FormShow.
     QPointer<platform::TForm> StartScreen;
@@ -25,18 +45,78 @@ public:
     std::uint32_t CurrentFileSize = 0;
     TDateTime TransferStart = 0;
 
+    QWidget* Panel1;
+    QLabel* Image1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QWidget* Panel2;
+    QLabel* Image2;
+    QLabel* Label5;
+    QLabel* Label9;
+    QTreeWidget* TreeView3;
+    QPlainTextEdit* Memo3;
+    QLabel* Label10;
+    QListWidget* CheckListBox1;
+    components::TGauge* Gauge1;
+    QProgressBar* ProgressBar1;
+    QLabel* lblstatus;
+    QLabel* lblcontador;
+    QLabel* Label3;
+    QPushButton* Button1;
+    QPushButton* Button3;
+    QStatusBar* StatusBar1;
+    QLabel* StatusPanel; // the status bar's one panel
+    ftp::TIdFTP ftpupdate;
+    std::vector<QPixmap> ImageList1;
     QTimer* Timer2;
 
+    // Pre-checks and closing.
     void FormShow();
     void Timer2Timer();
     void FormClose();
+
+    // The update run and the exit button.
+    void bvadoverurClick();
+    void bfecharClick();
+    bool NeedsFetch(const std::string& name, std::size_t index);
+    const ftp::TIdFTPListItem& ListedItem(std::size_t index);
+
+    // Progress display: the FTP client's events.
+    void ftpupdateWorkBegin(ftp::TWorkMode mode, std::int64_t expected);
+    void ftpupdateWork(ftp::TWorkMode mode, std::int64_t count);
+    void ftpupdateWorkEnd(ftp::TWorkMode mode);
+    void ftpupdateStatus(ftp::TIdStatus status, const std::string& statusText);
+
+    // Label9's font colour: green once Lumbrano.exe was found.
+    TColor Label9Color() const { return label9Color_; }
+    // The state image of node i of the file list.
+    int NodeStateOf(int index) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void BuildLayout();
+    void StopAndClose(const std::string& message);
+    bool CheckLocalDatabases();
+    void ReplaceWaitWindow();
+    void Run();
+    void ConfigureSession();
+    bool DownloadListedFiles(const std::vector<std::string>& lines);
+    bool FetchOne(const std::string& name, std::size_t index);
+    bool ReplaceExecutable(const std::string& executable);
+    void ResetGauge();
+    void SetNodeState(int index, NodeState state);
+    void SetLabel9(const std::string& text, TColor color);
+    void SetCaption(QLabel* label, const std::string& text);
+    void StartScriptRunnerIfNeeded();
+
+    TColor label9Color_ = clRed;
+    double transferRate_ = 0;
     bool shown_ = false;
+    bool running_ = false;
+    bool closeRequested_ = false;
 };
 
 // Reads ProgramFilesDir under HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion.

@@ -1,0 +1,91 @@
+#include "ShopFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/Unscramble.h"
+#include "platform/Dialogs.h"
+#include "platform/Process.h"
+#include "platform/Shell.h"
+
+namespace vadoveru::test {
+
+namespace fs = std::filesystem;
+
+void RunSqlite(const std::string& database, const std::string& sql) {
+    TempDir scratch;
+    const std::string script = scratch.Write("script.sql", sql);
+    const std::string command = "sqlite3 -bail '" + database + "' < '" + script + "'";
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("sqlite3 failed on " + database);
+}
+
+Shop::Shop()
+    : root(dir_.Path()), shop(root + "/shop"), ftpRoot(root + "/ftp"), remote(ftpRoot + "/Lumbrano"),
+      programs(root + "/Programs") {
+    fs::create_directories(shop);
+    fs::create_directories(remote);
+    fs::create_directories(programs + "/WinRAR");
+    dir_.Write("Programs/WinRAR/WinRAR.exe", "#!/bin/sh\n");
+    dir_.Write("registry.reg",
+               "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]\n"
+               "\"ProgramFilesDir\"=\"" +
+                   programs + "\"\n");
+    ::setenv("VADOVERU_REGISTRY", (root + "/registry.reg").c_str(), 1);
+    ::setenv("VADOVERU_BDE_CONFIG", (root + "/bde.cfg").c_str(), 1);
+
+    const std::string password = Scramble(kFtpPassword, 1);
+    RunSqlite(root + "/maker.db", "create table principal (senha_ftp text, senha_ftp2 text);\n"
+                                  "insert into principal values ('" +
+                                      password + "', '" + Scramble("second", 2) + "');\n");
+    WriteAliasStore();
+    dir_.Write("shop/Lumbrano.exe", "old executable");
+    dir_.Write("shop/conf_my.cfg", Scramble("Check", 3) + "\r\n-\r\n" + Scramble("user", 2) + "\r\n" +
+                                       Scramble("secret", 4) + "\r\n");
+    cwd_ = std::make_unique<ScopedCwd>(shop);
+
+    platform::SetDialogHook([this](const platform::DialogRequest& r) {
+        if (r.kind == platform::DialogKind::Message)
+            messages.push_back(r.text);
+        else if (r.kind == platform::DialogKind::Information)
+            informations.push_back(r.text);
+        return r.kind != platform::DialogKind::Modal;
+    });
+    platform::SetShellOpenHook([this](const std::string& a) { opened.push_back(a); });
+    platform::SetProcessStartHook([this](const std::string& c) { started.push_back(c); });
+    platform::SetHaltHook([this](int code) {
+        haltCode = code;
+        throw std::runtime_error("halted");
+    });
+}
+
+Shop::~Shop() {
+    cwd_.reset();
+    platform::SetDialogHook(nullptr);
+    platform::SetShellOpenHook(nullptr);
+    platform::SetProcessStartHook(nullptr);
+    platform::SetHaltHook(nullptr);
+    ::unsetenv("VADOVERU_REGISTRY");
+    ::unsetenv("VADOVERU_BDE_CONFIG");
+}
+
+void Shop::WriteAliasStore(const std::string& extra) {
+    dir_.Write("bde.cfg", "[Check]\nTYPE=SQLITE\nDATABASE NAME=" + root + "/maker.db\n\n" + extra);
+}
+
+void Shop::UseFtp(int port, bool passive) {
+    dir_.Write("shop/vadoveru.cfg",
+               "127.0.0.1\r\n" + std::to_string(port) + "\r\n" + (passive ? "" : "False") + "\r\n\r\n");
+}
+
+std::unique_ptr<update::Tfrmvelkoupdate> Shop::ShowForm(bool confirmed) {
+    auto form = std::make_unique<update::Tfrmvelkoupdate>();
+    auto* start = new platform::TForm(form.get());
+    start->Tag = confirmed ? 1 : 0;
+    form->StartScreen = start;
+    form->show();
+    return form;
+}
+
+} // namespace vadoveru::test

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "ShopFixture.h"
+#include "components/Gauges.h"
+#include "core/Format.h"
+#include "core/Text1252.h"
+#include "core/Unscramble.h"
+#include "platform/Files.h"
+#include "platform/QtText.h"
+#include "support/FtpServer.h"
+#include "support/Mariadb.h"
+#include "support/ScriptedFtpServer.h"
+
+using namespace vadoveru;
+using namespace vadoveru::test;
+
+namespace {
+
+QString Q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+std::string RandomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s)
+        c = static_cast<char>(gen());
+    return s;
+}
+
+// A time some days ago, on a whole minute, as the listing shows it.
+TDateTime DaysAgo(int days, int hour, int minute) {
+    CalendarTime t = DecodeDateTime(std::floor(Now()) - days);
+    t.hour = hour;
+    t.minute = minute;
+    return EncodeDateTime(t);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes, TDateTime when) {
+    std::ofstream(path, std::ios::binary) << bytes;
+    platform::SetFileModified(path, when);
+}
+
+bool SameMinute(TDateTime a, TDateTime b) {
+    return FormatDateTime("dd/mm/yyyy hh:nn", a) == FormatDateTime("dd/mm/yyyy hh:nn", b);
+}
+
+// The maker's folder of the whole-run tests.
+struct Release {
+    std::string rar = RandomBytes(300000, 1), dll = RandomBytes(3 * 1024 * 1024 + 17, 2), text = "notas\r\n";
+    TDateTime rarTime = DaysAgo(10, 9, 15), dllTime = DaysAgo(12, 17, 40), textTime = DaysAgo(30, 8, 0);
+
+    void Publish(Shop& shop) const {
+        WriteFile(shop.Remote("Lumbrano.rar"), rar, rarTime);
+        WriteFile(shop.Remote("relatorios.dll"), dll, dllTime);
+        WriteFile(shop.Remote("LEIAME.TXT"), text, textTime);
+        std::filesystem::create_directory(shop.Remote("Arquivos_dlls"));
+        // The shop's copy of the text has the remote time (other bytes): it must not be fetched.
+        WriteFile(shop.Local("LEIAME.TXT"), "local notes", textTime + 30.0 / 86400);
+    }
+};
+
+void ExpectUpdated(Shop& shop, const Release& release, update::Tfrmvelkoupdate& form) {
+    EXPECT_EQ(form.lblstatus->text(), Q("Vadoverução finalizada com sucesso."));
+    EXPECT_EQ(ReadFile(shop.Local("Lumbrano.rar")), release.rar);
+    EXPECT_EQ(ReadFile(shop.Local("relatorios.dll")), release.dll);
+    EXPECT_EQ(ReadFile(shop.Local("LEIAME.TXT")), "local notes");
+    EXPECT_TRUE(SameMinute(*platform::GetFileModified(shop.Local("Lumbrano.rar")), release.rarTime));
+    EXPECT_TRUE(SameMinute(*platform::GetFileModified(shop.Local("relatorios.dll")), release.dllTime));
+    EXPECT_FALSE(std::filesystem::exists(shop.Local("Arquivos_dlls")));
+    EXPECT_EQ(ReadFile(shop.Local("Lumbrano.old")), "old executable");
+    EXPECT_FALSE(std::filesystem::exists(shop.Local("Lumbrano.exe")));
+    ASSERT_EQ(shop.started.size(), 1u);
+    EXPECT_EQ(shop.started[0], shop.programs + "\\winrar\\WinRAR.exe x -o+ Lumbrano.rar *.exe \"\"");
+    ASSERT_EQ(form.TreeView3->topLevelItemCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(form.NodeStateOf(i), update::nsUpToDate) << i;
+    EXPECT_EQ(form.Gauge1->Progress(), 0);
+    EXPECT_TRUE(form.lblcontador->text().isEmpty());
+    EXPECT_TRUE(shop.informations.empty());
+    for (const auto& e : std::filesystem::directory_iterator(shop.shop))
+        EXPECT_EQ(e.path().filename().string().rfind(".vadoveru-", 0), std::string::npos) << e.path();
+}
+
+} // namespace
+
+TEST(UpdateRun, PassiveModeWithTheMakerDatabaseInSqlite) {
+    Shop shop;
+    Release release;
+    release.Publish(shop);
+    FtpServer server(shop.ftpRoot, "lumbrano", Shop::kFtpPassword);
+    shop.UseFtp(server.Port(), true);
+    auto form = shop.ShowForm();
+    ASSERT_TRUE(shop.messages.empty());
+    QTest::keyClick(form->Button1, Qt::Key_Return); // Enter on the focused button starts the run
+    ExpectUpdated(shop, release, *form);
+    EXPECT_EQ(form->StatusPanel->text(), Q("Desconectado!"));
+    EXPECT_TRUE(form->Button1->isEnabled());
+
+    // A second run finds everything up to date.
+    const std::string dllBefore = ReadFile(shop.Local("relatorios.dll"));
+    form->Button1->click();
+    EXPECT_EQ(form->lblstatus->text(), Q("Vadoverução finalizada com sucesso."));
+    EXPECT_EQ(shop.started.size(), 1u);
+    for (int i = 0; i < form->TreeView3->topLevelItemCount(); ++i)
+        EXPECT_EQ(form->NodeStateOf(i), update::nsUpToDate);
+    EXPECT_EQ(ReadFile(shop.Local("relatorios.dll")), dllBefore);
+}
+
+TEST(UpdateRun, ActiveModeWithTheMakerDatabaseInMariadb) {
+    const MariadbServer maria = Mariadb();
+    const std::string database = CreateMariadbDatabase("run");
+    RunMariadbSql("create table principal (senha_ftp varchar(40), senha_ftp2 varchar(40));"
+                  "insert into principal values ('x', '" +
+                      Scramble(Shop::kFtpPassword, 5) +
+                      "');"
+                      "create user if not exists 'vadoveru'@'127.0.0.1' identified by 'vadoveru';"
+                      "grant select on " +
+                      database + ".* to 'vadoveru'@'127.0.0.1';",
+                  database);
+    Shop shop;
+    std::ofstream(shop.root + "/bde.cfg") << "[Check]\nTYPE=MYSQL\nSERVER NAME=127.0.0.1\nPORT=" << maria.port
+                                          << "\nDATABASE NAME=" << database << "\n";
+    std::ofstream(shop.Local("conf_my.cfg")) << Scramble("Check", 3) << "\r\n-\r\n"
+                                             << Scramble("vadoveru", 2) << "\r\n"
+                                             << Scramble("vadoveru", 4) << "\r\n";
+    Release release;
+    release.Publish(shop);
+    FtpServer server(shop.ftpRoot, "lumbrano", Shop::kFtpPassword);
+    std::ofstream(shop.Local("vadoveru.cfg")) << "127.0.0.1\r\n"
+                                              << server.Port() << "\r\nfalse\r\nsegunda\r\n";
+    auto form = shop.ShowForm();
+    ASSERT_TRUE(shop.messages.empty()) << shop.messages[0].toStdString();
+    form->Button1->click();
+    EXPECT_FALSE(form->ftpupdate.Passive);
+    ExpectUpdated(shop, release, *form);
+}
+
+// A server that breaks transfers: an aborted download, a short one, a name that leaves the folder,
+// and one good file. Nothing half-written may replace a file, and the executable stays.
+TEST(UpdateRun, FailedDownloadsLeaveTheOldFilesAndSkipTheReplacement) {
+    Shop shop;
+    std::ofstream(shop.Local("Lumbrano.rar"), std::ios::binary) << "old archive";
+    const std::string listing = "-rw-r--r--   1 ftp ftp 1000 Dec 01 10:00 Lumbrano.rar\r\n"
+                                "-rw-r--r--   1 ftp ftp 1000 Dec 01 10:00 short.dll\r\n"
+                                "-rw-r--r--   1 ftp ftp    5 Dec 01 10:00 ../fora.txt\r\n"
+                                "-rw-r--r--   1 ftp ftp    4 Dec 01 10:00 ok.txt\r\n";
+    ScriptedFtpServer server([&](ScriptedFtpServer::Session& s) {
+        s.Send("220 ready");
+        for (;;) {
+            const std::string line = s.Receive();
+            if (line == "<EOF>")
+                return;
+            const std::string command = line.substr(0, line.find(' '));
+            const std::string argument =
+                line.find(' ') == std::string::npos ? "" : line.substr(line.find(' ') + 1);
+            if (command == "USER")
+                s.Send("331 password please");
+            else if (command == "PASS")
+                s.Send("230 ok");
+            else if (command == "CWD")
+                s.Send("250 ok");
+            else if (command == "TYPE")
+                s.Send("200 ok");
+            else if (command == "SYST")
+                s.Send("215 UNIX Type: L8");
+            else if (command == "PASV")
+                s.Passive();
+            else if (command == "SIZE")
+                s.Send(argument == "ok.txt" ? "213 4" : argument == "../fora.txt" ? "213 5" : "213 1000");
+            else if (command == "LIST") {
+                s.Send("150 listing");
+                s.SendData(listing);
+                s.Send("226 done");
+            } else if (command == "RETR") {
+                s.Send("150 sending");
+                if (argument == "Lumbrano.rar") {
+                    s.SendData(std::string(400, 'r'));
+                    s.Send("426 Connection closed; transfer aborted.");
+                    s.Send("226 Closing data connection."); // a server follows 426 with one more reply
+                } else if (argument == "short.dll") {
+                    s.SendData(std::string(10, 's'));
+                    s.Send("226 done");
+                } else {
+                    s.SendData("good");
+                    s.Send("226 done");
+                }
+            } else {
+                s.Send("502 not here");
+            }
+        }
+    });
+    shop.UseFtp(server.Port(), true);
+    auto form = shop.ShowForm();
+    form->Button1->click();
+    form.reset();
+    const std::vector<std::string> received = server.Finish();
+    EXPECT_TRUE(shop.messages.empty()) << shop.messages.front().toStdString();
+
+    EXPECT_EQ(shop.informations.size(), 3u);
+    EXPECT_EQ(ReadFile(shop.Local("Lumbrano.rar")), "old archive");
+    EXPECT_FALSE(std::filesystem::exists(shop.Local("short.dll")));
+    EXPECT_FALSE(std::filesystem::exists(shop.root + "/fora.txt"));
+    EXPECT_EQ(ReadFile(shop.Local("ok.txt")), "good");
+    EXPECT_EQ(ReadFile(shop.Local("Lumbrano.exe")), "old executable");
+    EXPECT_FALSE(std::filesystem::exists(shop.Local("Lumbrano.old")));
+    EXPECT_TRUE(shop.started.empty());
+    EXPECT_EQ(std::count(received.begin(), received.end(), "RETR ../fora.txt"), 0);
+    for (const auto& e : std::filesystem::directory_iterator(shop.shop))
+        EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
+}
+
+TEST(UpdateRun, FailedDownloadsShowRedNodesAndTheErrorLine) {
+    Shop shop;
+    const std::string listing = "-rw-r--r--   1 ftp ftp 1000 Dec 01 10:00 Lumbrano.rar\r\n";
+    ScriptedFtpServer server([&](ScriptedFtpServer::Session& s) {
+        s.Send("220 ready");
+        for (std::string line; (line = s.Receive()) != "<EOF>";) {
+            const std::string command = line.substr(0, line.find(' '));
+            if (command == "PASV") {
+                s.Passive();
+            } else if (command == "LIST") {
+                s.Send("150 listing");
+                s.SendData(listing);
+                s.Send("226 done");
+            } else if (command == "RETR") {
+                s.Send("150 sending");
+                s.SendData(std::string(100, 'r'), true); // the connection is reset mid-way
+                s.Send("426 Connection reset");
+                s.Send("226 Closing data connection.");
+            } else {
+                s.Send(command == "USER"   ? "331 pw"
+                       : command == "PASS" ? "230 in"
+                       : command == "TYPE" ? "200 ok"
+                       : command == "SYST" ? "215 UNIX"
+                       : command == "SIZE" ? "213 1000"
+                                           : "250 ok");
+            }
+        }
+    });
+    shop.UseFtp(server.Port(), true);
+    auto form = shop.ShowForm();
+    form->Button1->click();
+    EXPECT_EQ(form->NodeStateOf(0), update::nsToFetch);
+    EXPECT_EQ(shop.informations.size(), 1u);
+    EXPECT_EQ(form->lblstatus->text(),
+              Q("Vadoverução finalizada com erros, feche os aplicativos e tente denovo."));
+    EXPECT_FALSE(std::filesystem::exists(shop.Local("Lumbrano.rar")));
+    form.reset();
+    server.Finish();
+}
+
+TEST(UpdateRun, RefusesToStartWhileConnected) {
+    Shop shop;
+    std::filesystem::create_directory(shop.Remote("x"));
+    FtpServer server(shop.ftpRoot, "lumbrano", Shop::kFtpPassword);
+    auto form = shop.ShowForm();
+    form->ftpupdate.Host = "127.0.0.1";
+    form->ftpupdate.Port = server.Port();
+    form->ftpupdate.Username = "lumbrano";
+    form->ftpupdate.Password = Shop::kFtpPassword;
+    form->ftpupdate.OpenSession(true, -1);
+    form->Button1->click();
+    ASSERT_EQ(shop.messages.size(), 1u);
+    EXPECT_EQ(shop.messages[0], "Conectado no FTP");
+    EXPECT_EQ(form->TreeView3->topLevelItemCount(), 0);
+    form->Button3->click(); // "&Sair" closes the session, then the form
+    EXPECT_FALSE(form->ftpupdate.IsConnected());
+}
+
+TEST(UpdateRun, LoginRefusedShowsTheMessageAndEndsWithCode2) {
+    Shop shop;
+    std::filesystem::create_directory(shop.Remote("x"));
+    FtpServer server(shop.ftpRoot, "lumbrano", "another password");
+    shop.UseFtp(server.Port(), true);
+    auto form = shop.ShowForm();
+    form->Button1->click();
+    EXPECT_EQ(shop.haltCode, 2);
+    ASSERT_FALSE(shop.messages.empty());
+    EXPECT_TRUE(shop.messages.front().startsWith(
+        Q("Não foi possível estabelecer conexão ftp.\r\rTENTE MAIS TARDE.\r")))
+        << shop.messages.front().toStdString();
+}

@@ -17,7 +17,8 @@ public:
     // Room for n more bytes at the end; Commit tells how many were written there.
     char* Reserve(std::size_t n) {
         if (data_.size() - end_ < n) {
-            std::memmove(data_.data(), data_.data() + begin_, Size());
+            if (Size() > 0)
+                std::memmove(data_.data(), data_.data() + begin_, Size());
             end_ -= begin_;
             begin_ = 0;
             if (data_.size() - end_ < n)

@@ -90,7 +90,7 @@ std::string TIdTCPConnection::ReadLn() {
     for (;;) {
         const char* data = input_.Data();
         const std::size_t size = input_.Size();
-        const void* lf = std::memchr(data + searched, '\n', size - searched);
+        const void* lf = size > searched ? std::memchr(data + searched, '\n', size - searched) : nullptr;
         if (lf) {
             const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
             const std::size_t length = end > 0 && data[end - 1] == '\r' ? end - 1 : end;
@@ -140,9 +140,11 @@ std::int64_t TIdTCPConnection::ReadToSinkUntilClosed(TransferSink& sink) {
                 break;
         }
         const std::size_t rest = input_.Size();
-        sink.Write(input_.Data(), rest);
-        input_.Consume(rest);
-        delivered += static_cast<std::int64_t>(rest);
+        if (rest > 0) {
+            sink.Write(input_.Data(), rest);
+            input_.Consume(rest);
+            delivered += static_cast<std::int64_t>(rest);
+        }
     } catch (...) {
         FinishWork(wmRead);
         throw;

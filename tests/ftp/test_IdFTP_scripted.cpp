@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -343,7 +343,9 @@ TEST(ScriptedSession, ActiveModeSendsTheListenerAddress) {
     ftp.CloseSession();
     EXPECT_EQ(server.Finish(), With(kLoginLines, {portLine, "LIST", "<EOF>"}));
     // The data arrived, so the two port numbers named the listener.
-    EXPECT_TRUE(std::regex_match(portLine, std::regex(R"(PORT 127,0,0,1,\d{1,3},\d{1,3})"))) << portLine;
+    int high = -1, low = -1;
+    EXPECT_EQ(std::sscanf(portLine.c_str(), "PORT 127,0,0,1,%d,%d", &high, &low), 2) << portLine;
+    EXPECT_TRUE(high >= 0 && high < 256 && low >= 0 && low < 256) << portLine;
     EXPECT_EQ(ftp.RawListing(), Lines{"-rw-r--r-- 1 ftp ftp 5 Feb 01 2020 a"});
     ASSERT_EQ(ftp.ParsedListing().Count(), 1);
     EXPECT_EQ(ftp.ParsedListing()[0].EntryName, "a");
@@ -569,4 +571,26 @@ TEST(ScriptedSession, ReadTimeoutAndAlreadyConnected) {
     }
     ftp.CloseSession();
     server.Finish();
+}
+
+// The update form lets clicks run inside the work events; its exit button closes the session there.
+TEST(ScriptedSession, CloseSessionFromAWorkHandler) {
+    const std::string data = Bytes(100000);
+    ScriptedFtpServer server([&](Session& s) {
+        Login(s);
+        ServePassive(s, data);
+        UntilClosed(s);
+    });
+    TempDir dir;
+    TIdFTP ftp;
+    Configure(ftp, server);
+    ftp.OpenSession(true, -1);
+    ftp.OnWork = [&](TIdComponent*, TWorkMode, std::int64_t) {
+        if (ftp.IsConnected())
+            ftp.CloseSession();
+    };
+    EXPECT_THROW(ftp.Download("f", dir.File("f"), true, false), EIdNotConnected);
+    EXPECT_EQ(test::ReadFile(dir.File("f")), data) << "the data connection was read to its end";
+    EXPECT_FALSE(ftp.IsConnected());
+    EXPECT_EQ(server.Finish(), With(kLoginLines, {"PASV", "RETR f", "<EOF>"}));
 }

@@ -17,8 +17,13 @@ namespace vadoveru::test {
 namespace {
 
 // Prints the port it listens on, then serves until stopped. A wrong password is answered at once.
+// Standard input is a pipe from the test: when the test ends, even by a crash, the server ends too.
 constexpr const char* kServerScript = R"(
-import logging, sys
+import logging, os, sys, threading
+def watch_parent():
+    sys.stdin.buffer.read()
+    os._exit(0)
+threading.Thread(target=watch_parent, daemon=True).start()
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.log import config_logging
@@ -39,19 +44,23 @@ constexpr const char* kPython = "/usr/bin/python3";
 } // namespace
 
 FtpServer::FtpServer(const std::string& root, const std::string& user, const std::string& password) {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
+    int out[2], in[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
+    lifeline_ = in[1];
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     const char* argv[] = {kPython,          "-c",   kServerScript, root.c_str(), user.c_str(),
                           password.c_str(), nullptr};
     const int rc = ::posix_spawn(&pid_, kPython, &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
+    ::close(in[0]);
     if (rc != 0) {
         ::close(out[0]);
+        ::close(lifeline_);
         throw std::runtime_error(std::string("cannot start ") + kPython + ": " + std::strerror(rc));
     }
 
@@ -67,13 +76,17 @@ FtpServer::FtpServer(const std::string& root, const std::string& user, const std
     ::close(out[0]);
     port_ = std::atoi(line.c_str());
     if (port_ <= 0) {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
+        Stop();
         throw std::runtime_error("the FTP server (pyftpdlib under /usr/bin/python3) did not start");
     }
 }
 
 FtpServer::~FtpServer() {
+    Stop();
+}
+
+void FtpServer::Stop() {
+    ::close(lifeline_);
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
 }

@@ -19,7 +19,9 @@ public:
     int Port() const { return port_; }
 
 private:
+    void Stop();
     pid_t pid_ = -1;
+    int lifeline_ = -1; // the write end of the server's standard input
     int port_ = 0;
 };
 

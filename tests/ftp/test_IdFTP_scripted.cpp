@@ -428,15 +428,17 @@ TEST(ScriptedSession, DownloadAgainstTheLocalFile) {
     }
 }
 
-TEST(ScriptedSession, ReplyLinesLongerThanTheLimitFail) {
+TEST(ScriptedSession, ReplyLinesLongerThanTheLimit) {
     struct Case {
         std::string greeting; // sent as it stands
+        TIdMaxLineAction action;
         bool opens;
     };
     const Case cases[] = {
-        {"220 " + std::string(16380, 'x') + "\r\n", true},
-        {"220 " + std::string(16381, 'x') + "\r\n", false},
-        {"220 " + std::string(1 << 20, 'x'), false}, // no line end at all
+        {"220 " + std::string(16380, 'x') + "\r\n", maException, true},
+        {"220 " + std::string(16381, 'x') + "\r\n", maException, false},
+        {"220 " + std::string(1 << 20, 'x'), maException, false}, // no line end at all
+        {"220 " + std::string(16381, 'x') + "\r\n", maSplit, true},
     };
     for (const Case& c : cases) {
         ScriptedFtpServer server([&c](Session& s) {
@@ -445,6 +447,7 @@ TEST(ScriptedSession, ReplyLinesLongerThanTheLimitFail) {
         });
         TIdFTP ftp;
         Configure(ftp, server);
+        ftp.MaxLineAction = c.action;
         try {
             ftp.OpenSession(false, -1);
             EXPECT_TRUE(c.opens);

@@ -108,6 +108,8 @@ void Taguarde::RunDatabase(const std::string& entry) {
         ran = true;
         IBScript1.Script = DBMemo1.Lines();
         Table2.Close();
+        // A script that ended inside "SET TERM" must not leave its terminator to the next one.
+        IBScript1.Terminator = ";";
         try {
             for (std::string& line : IBScript1.Script)
                 if (Upper(line).find("COMMIT WORK") != std::string::npos)

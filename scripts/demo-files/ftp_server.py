@@ -19,6 +19,6 @@ handler.use_gmt_times = False  # list local times, as the updater reads them
 handler.passive_ports = range(30000, 30200)
 if rate:
     dtp = ThrottledDTPHandler
-    dtp.read_limit = rate
+    dtp.write_limit = rate  # what the server sends: downloads
     handler.dtp_handler = dtp
 FTPServer(("127.0.0.1", port), handler).serve_forever()

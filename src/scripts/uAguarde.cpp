@@ -50,8 +50,12 @@ Taguarde::Taguarde(QWidget* owner) : TForm(owner) {
         try {
             Timer1Timer();
         } catch (const std::exception& error) {
-            // The run stopped on an error it does not handle: the window goes away and the message is shown.
+            // The run stopped on an error it does not handle: the local database is let go, the window
+            // goes away and the message is shown.
             Timer1->stop();
+            IBQuery1.Close();
+            if (IBDatabase1.Connected())
+                IBDatabase1.Close();
             close();
             platform::HandleException(error);
         }

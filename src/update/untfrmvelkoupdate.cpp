@@ -60,6 +60,7 @@ Tfrmvelkoupdate::Tfrmvelkoupdate() {
     setWindowTitle(ToQString(W("Vadoverução de Sistema")));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(909, 628);
+    setFont(MakeFont("MS Sans Serif", 11));
     ImageList1 = StateImages();
     BuildLayout();
 

@@ -21,4 +21,5 @@ if rate:
     dtp = ThrottledDTPHandler
     dtp.write_limit = rate  # what the server sends: downloads
     handler.dtp_handler = dtp
+    handler.use_sendfile = False  # sendfile would bypass the throttle
 FTPServer(("127.0.0.1", port), handler).serve_forever()

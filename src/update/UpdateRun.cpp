@@ -46,7 +46,9 @@ void Tfrmvelkoupdate::bvadoverurClick() {
         } catch (...) {
             running_ = false;
             Button1->setEnabled(true);
-            throw;
+            if (!closeRequested_)
+                throw;
+            // "&Sair" closed the session under the run: the error that followed is the expected one.
         }
         running_ = false;
         Button1->setEnabled(true);
@@ -122,8 +124,7 @@ void Tfrmvelkoupdate::Run() {
             failed = !ReplaceExecutable(executable);
     }
 
-    if (ftpupdate.IsConnected())
-        ftpupdate.CloseSession();
+    ftpupdate.CloseSession();
     ResetGauge();
     SetCaption(lblstatus, failed ? W("Vadoverução finalizada com erros, feche os aplicativos e tente denovo.")
                                  : W("Vadoverução finalizada com sucesso."));
@@ -169,7 +170,8 @@ bool Tfrmvelkoupdate::FetchOne(const std::string& name, std::size_t index) {
     } catch (const std::exception& error) {
         platform::DeleteFile(partial);
         SetNodeState(node, nsToFetch);
-        platform::ShowInformation(error.what());
+        if (!closeRequested_) // after "&Sair" the broken transfer is expected: no dialog
+            platform::ShowInformation(error.what());
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -286,4 +287,32 @@ TEST(UpdateRun, LoginRefusedShowsTheMessageAndEndsWithCode2) {
     EXPECT_TRUE(shop.messages.front().startsWith(
         Q("Não foi possível estabelecer conexão ftp.\r\rTENTE MAIS TARDE.\r")))
         << shop.messages.front().toStdString();
+}
+
+// "&Sair" pressed while a file arrives: the session closes, the broken file leaves nothing behind, no
+// dialog interrupts the operator, and the form closes once the run has returned.
+TEST(UpdateRun, SairDuringATransferClosesCleanly) {
+    Shop shop;
+    Release release;
+    release.Publish(shop);
+    std::ofstream(shop.Local("relatorios.dll"), std::ios::binary) << "old library";
+    FtpServer server(shop.ftpRoot, "lumbrano", Shop::kFtpPassword);
+    shop.UseFtp(server.Port(), true);
+    auto form = shop.ShowForm();
+    bool clicked = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        clicked = true;
+        form->Button3->click();
+    });
+    form->Button1->click();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(shop.informations.empty());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->ftpupdate.IsConnected());
+    EXPECT_TRUE(shop.started.empty());
+    EXPECT_EQ(ReadFile(shop.Local("Lumbrano.exe")), "old executable");
+    const std::string dll = ReadFile(shop.Local("relatorios.dll"));
+    EXPECT_TRUE(dll == "old library" || dll == release.dll);
+    for (const auto& e : std::filesystem::directory_iterator(shop.shop))
+        EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
 }

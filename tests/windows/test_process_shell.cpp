@@ -15,12 +15,16 @@ using vadoveru::test::TempDir;
 
 namespace {
 
-// Waits up to ten seconds for a file to appear, then a moment for its writer to finish it.
-bool Appears(const std::string& path) {
-    for (int i = 0; i < 500 && !FileExists(path); ++i)
+// Waits up to ten seconds for a batch file to write a whole line into the file; returns the text.
+std::string LineWritten(const std::string& path) {
+    std::string text;
+    for (int i = 0; i < 500; ++i) {
+        text = ReadFile(path);
+        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+            break;
         Sleep(20);
-    Sleep(100);
-    return FileExists(path);
+    }
+    return text;
 }
 
 } // namespace
@@ -39,8 +43,7 @@ TEST(Process, StartsTheCommandLineAsGivenInTheCurrentFolderWithoutWaiting) {
                                  "echo %CD%^|%~1^|%2> started.txt\r\n");
     StartProcess("\"" + dir.Path() + "\\wait for go.bat\" \"two words\" x");
     dir.Write("go.txt", "");
-    ASSERT_TRUE(Appears("started.txt"));
-    EXPECT_EQ(ReadFile(dir.File("started.txt")), CurrentDirectory() + "|two words|x\r\n");
+    EXPECT_EQ(LineWritten(dir.File("started.txt")), CurrentDirectory() + "|two words|x\r\n");
 
     try {
         StartProcess("\"" + dir.Path() + "\\missing.exe\" x");
@@ -55,8 +58,7 @@ TEST(Shell, OpensWithTheDefaultActionAndRefusesWhatNothingOpens) {
     ScopedCwd cwd(dir.Path());
     dir.Write("abrir.bat", "@echo aberto> aberto.txt\r\n");
     ShellOpen(dir.Path() + "\\abrir.bat");
-    ASSERT_TRUE(Appears("aberto.txt"));
-    EXPECT_EQ(ReadFile(dir.File("aberto.txt")), "aberto\r\n");
+    EXPECT_EQ(LineWritten(dir.File("aberto.txt")), "aberto\r\n");
     EXPECT_THROW(ShellOpen(dir.Path() + "\\missing.txt"), Exception);
 
     std::string opened;

@@ -7,6 +7,7 @@ set -euo pipefail
 src=${VADOVERU_SOURCE_DIR:?run through ctest} bin=${VADOVERU_BINARY_DIR:?run through ctest}
 demo=$bin/end-to-end
 export VADOVERU_DEMO_DIR=$demo VADOVERU_BUILD_DIR=$bin VADOVERU_DEMO_RATE=0
+export LSAN_OPTIONS="suppressions=$src/tests/app/lsan.supp:${LSAN_OPTIONS:-}" # for sanitizer builds
 unset DISPLAY
 shop=$demo/shop
 fail() { echo "end-to-end: $*" >&2; exit 1; }

@@ -1,16 +1,9 @@
+// The process services every platform shares: command-line splitting, the test hooks, Sleep, Halt.
 #include "platform/Process.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-#include "core/Exception.h"
-#include "platform/Files.h"
 
 namespace vadoveru::platform {
 namespace {
@@ -94,47 +87,10 @@ void SetProcessStartHook(std::function<void(const std::string&)> hook) {
 }
 
 void StartProcess(std::string_view commandLine) {
-    if (ProcessHook()) {
+    if (ProcessHook())
         ProcessHook()(std::string(commandLine));
-        return;
-    }
-    std::vector<std::string> args = SplitCommandLine(commandLine);
-    if (args.empty())
-        throw Exception("Empty command line");
-    args[0] = ResolvePath(args[0]);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0)
-        throw Exception(std::string("Cannot start ") + args[0] + ": " + std::strerror(errno));
-    // Double fork, so the program is not our child and nobody has to wait for it.
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(ready[0]);
-        ::close(ready[1]);
-        throw Exception(std::string("Cannot start ") + args[0] + ": " + std::strerror(errno));
-    }
-    if (child == 0) {
-        ::setsid();
-        if (::fork() == 0) {
-            ::execv(argv[0], argv.data());
-            const int err = errno; // tell the parent why exec failed
-            (void)!::write(ready[1], &err, sizeof err);
-            ::_exit(127);
-        }
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    int err = 0;
-    const ssize_t n = ::read(ready[0], &err, sizeof err);
-    ::close(ready[0]);
-    if (n == static_cast<ssize_t>(sizeof err))
-        throw Exception(std::string("Cannot start ") + args[0] + ": " + std::strerror(err));
+    else
+        detail::StartProcessWithSystem(commandLine);
 }
 
 void Sleep(unsigned milliseconds) {

@@ -27,4 +27,9 @@ void Sleep(unsigned milliseconds);
 [[noreturn]] void Halt(int exitCode);
 void SetHaltHook(std::function<void(int exitCode)> hook);
 
+namespace detail {
+// The platform's own start of a process, behind StartProcess and its test hook.
+void StartProcessWithSystem(std::string_view commandLine);
+} // namespace detail
+
 } // namespace vadoveru::platform

@@ -1,10 +1,5 @@
+// Shell open with its test hook, on every platform.
 #include "platform/Shell.h"
-
-#include <QDesktopServices>
-#include <QUrl>
-
-#include "core/Exception.h"
-#include "platform/QtText.h"
 
 namespace vadoveru::platform {
 namespace {
@@ -15,12 +10,10 @@ std::function<void(const std::string&)>& Hook() {
 } // namespace
 
 void ShellOpen(const std::string& address) {
-    if (Hook()) {
+    if (Hook())
         Hook()(address);
-        return;
-    }
-    if (!QDesktopServices::openUrl(QUrl(ToQString(address))))
-        throw Exception("Cannot open " + address);
+    else
+        detail::OpenWithSystem(address);
 }
 
 void SetShellOpenHook(std::function<void(const std::string&)> hook) {

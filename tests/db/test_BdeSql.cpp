@@ -14,22 +14,13 @@
 #include "db/BdeTable.h"
 #include "db/DatabaseError.h"
 #include "support/Mariadb.h"
+#include "support/Sqlite.h"
 #include "support/TempDir.h"
 
 using namespace vadoveru;
 using namespace vadoveru::bde;
 
 namespace {
-
-std::string Hex(std::string_view bytes) {
-    std::string out = "X'";
-    char buf[3];
-    for (const unsigned char c : bytes) {
-        std::snprintf(buf, sizeof buf, "%02X", c);
-        out += buf;
-    }
-    return out + "'";
-}
 
 const std::string Script2 = W("-- script 2\r\ninsert into t values ('ação');\r\n\r\nfim");
 const std::string Script3 = "-- script 3\nlf only\n";
@@ -39,7 +30,7 @@ std::string SeedSql(bool mysql) {
     const auto row = [](const char* programa, const char* versao, const char* liberado,
                         std::string_view texto) {
         return std::string("insert into scripts values ('") + programa + "','" + versao + "','" + liberado +
-               "'," + Hex(texto) + ");\n";
+               "'," + test::HexLiteral(texto) + ");\n";
     };
     return "create table scripts (programa varchar(20) not null, versao varchar(10) not null,"
            " liberado char(1), texto text not null);\n" +
@@ -48,9 +39,9 @@ std::string SeedSql(bool mysql) {
            row("TOVERAL", "4", "N", "-- not released") + row("OUTRO", "5", "S", "-- another program") +
            "create table principal (senha_ftp varchar(40), senha_ftp2 varchar(40));\n"
            "insert into principal values (" +
-           Hex(Scramble(W("segredo-ç"), 7)) + "," + Hex(Scramble("outra", 2)) + ");\n" +
-           "create table nomes (nome varchar(20))" + (mysql ? " character set utf8mb4" : "") + ";\n" +
-           "insert into nomes values ('" + W("ação") + "');\n";
+           test::HexLiteral(Scramble(W("segredo-ç"), 7)) + "," + test::HexLiteral(Scramble("outra", 2)) +
+           ");\n" + "create table nomes (nome varchar(20))" + (mysql ? " character set utf8mb4" : "") +
+           ";\n" + "insert into nomes values ('" + W("ação") + "');\n";
 }
 
 // The runner's queries, built as it builds them.
@@ -109,8 +100,7 @@ protected:
                     "\nDATABASE NAME=" + database_ + "\n";
         } else {
             const std::string file = dir_.File("maker.db");
-            const std::string seed = dir_.Write("seed.sql", SeedSql(false));
-            ASSERT_EQ(std::system(("sqlite3 '" + file + "' <'" + seed + "'").c_str()), 0);
+            test::RunSqlite(file, SeedSql(false));
             alias = "TYPE=SQLITE\nDATABASE NAME=" + file + "\n";
         }
         ::setenv("VADOVERU_BDE_CONFIG", dir_.Write("bde.cfg", "[Check]\n" + alias).c_str(), 1);

@@ -21,6 +21,7 @@
 #include "scripts/uAguarde.h"
 #include "support/Firebird.h"
 #include "support/Mariadb.h"
+#include "support/Sqlite.h"
 #include "support/TempDir.h"
 
 using namespace vadoveru;
@@ -35,16 +36,6 @@ struct Released {
     std::string programa, versao, liberado;
     std::vector<std::string> texto;
 };
-
-std::string Hex(std::string_view bytes) {
-    std::string out = "X'";
-    char buf[3];
-    for (const unsigned char c : bytes) {
-        std::snprintf(buf, sizeof buf, "%02X", c);
-        out += buf;
-    }
-    return out + "'";
-}
 
 std::string Literal(const std::string& value) {
     std::string out = "'";
@@ -66,36 +57,36 @@ std::string VersaoTable(std::optional<std::string> row) {
            (row ? "INSERT INTO VERSAO VALUES (" + Literal(*row) + ");\n" : std::string());
 }
 
+// A fresh connection of its own to a local database, with one query in its own transaction.
+struct LocalConnection {
+    db::TIBDatabase database;
+    db::TIBTransaction transaction{&database};
+    db::TIBQuery query;
+
+    LocalConnection(const std::string& path, const std::string& sql) {
+        database.DatabaseName = path;
+        database.Params = {"user_name=ROOT"};
+        query.Database = &database;
+        query.Transaction = &transaction;
+        database.Open();
+        query.SQL = {sql};
+    }
+};
+
 // The first column of every row, joined by ",", as a new connection sees it.
 std::string Rows(const std::string& path, const std::string& sql) {
-    db::TIBDatabase database;
-    database.DatabaseName = path;
-    database.Params = {"user_name=ROOT"};
-    db::TIBTransaction transaction(&database);
-    db::TIBQuery query;
-    query.Database = &database;
-    query.Transaction = &transaction;
-    database.Open();
-    query.SQL = {sql};
+    LocalConnection c(path, sql);
     std::string rows;
-    for (query.Open(); !query.Eof(); query.Next())
-        rows += (rows.empty() ? "" : ",") + query.Fields(0).AsString();
+    for (c.query.Open(); !c.query.Eof(); c.query.Next())
+        rows += (rows.empty() ? "" : ",") + c.query.Fields(0).AsString();
     return rows;
 }
 
 // The message the engine gives for a statement on that database (empty when it succeeds).
 std::string ErrorOf(const std::string& path, const std::string& sql) {
-    db::TIBDatabase database;
-    database.DatabaseName = path;
-    database.Params = {"user_name=ROOT"};
-    db::TIBTransaction transaction(&database);
-    db::TIBQuery query;
-    query.Database = &database;
-    query.Transaction = &transaction;
-    database.Open();
-    query.SQL = {sql};
+    LocalConnection c(path, sql);
     try {
-        query.ExecSQL();
+        c.query.ExecSQL();
     } catch (const std::exception& error) {
         return error.what();
     }
@@ -158,7 +149,7 @@ protected:
             for (const std::string& line : r.texto)
                 text += (text.empty() ? "" : "\r\n") + line;
             sql += "insert into scripts values (" + Literal(r.programa) + "," + Literal(r.versao) + "," +
-                   Literal(r.liberado) + "," + Hex(text) + ");\n";
+                   Literal(r.liberado) + "," + test::HexLiteral(text) + ");\n";
         }
         if (GetParam() == "MYSQL")
             test::RunMariadbSql(sql, database_);
@@ -200,10 +191,7 @@ private:
         ::setenv("VADOVERU_BDE_CONFIG",
                  dir.Write("bde.cfg", "[Check]\n" + makerAlias + "\n" + localAliases).c_str(), 1);
     }
-    void RunSqlite(const std::string& sql) {
-        const std::string script = dir.Write("seed.sql", sql);
-        ASSERT_EQ(std::system(("sqlite3 -bail '" + database_ + "' <'" + script + "'").c_str()), 0);
-    }
+    void RunSqlite(const std::string& sql) { test::RunSqlite(database_, sql); }
 
     std::string database_;
 };

@@ -8,18 +8,11 @@
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
 #include "platform/Shell.h"
+#include "support/Sqlite.h"
 
 namespace vadoveru::test {
 
 namespace fs = std::filesystem;
-
-void RunSqlite(const std::string& database, const std::string& sql) {
-    TempDir scratch;
-    const std::string script = scratch.Write("script.sql", sql);
-    const std::string command = "sqlite3 -bail '" + database + "' < '" + script + "'";
-    if (std::system(command.c_str()) != 0)
-        throw std::runtime_error("sqlite3 failed on " + database);
-}
 
 Shop::Shop()
     : root(dir_.Path()), shop(root + "/shop"), ftpRoot(root + "/ftp"), remote(ftpRoot + "/Lumbrano"),

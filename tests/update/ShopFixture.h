@@ -46,7 +46,4 @@ private:
     std::unique_ptr<ScopedCwd> cwd_;
 };
 
-// Runs sqlite3 on a database file with the given SQL; raises std::runtime_error on failure.
-void RunSqlite(const std::string& database, const std::string& sql);
-
 } // namespace vadoveru::test

@@ -1,25 +1,14 @@
 // Shell open through the system: the address goes to ShellExecute with the "open" verb.
-#include "platform/Shell.h"
-
 #include <windows.h>
 
 #include <shellapi.h>
 
 #include "core/Exception.h"
+#include "platform/Shell.h"
 
-namespace vadoveru::platform {
-namespace {
-std::function<void(const std::string&)>& Hook() {
-    static std::function<void(const std::string&)> hook;
-    return hook;
-}
-} // namespace
+namespace vadoveru::platform::detail {
 
-void ShellOpen(const std::string& address) {
-    if (Hook()) {
-        Hook()(address);
-        return;
-    }
+void OpenWithSystem(const std::string& address) {
     // The result is a handle only by name: above 32 means success.
     const auto result = reinterpret_cast<INT_PTR>(
         ::ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
@@ -27,8 +16,4 @@ void ShellOpen(const std::string& address) {
         throw Exception("Cannot open " + address);
 }
 
-void SetShellOpenHook(std::function<void(const std::string&)> hook) {
-    Hook() = std::move(hook);
-}
-
-} // namespace vadoveru::platform
+} // namespace vadoveru::platform::detail

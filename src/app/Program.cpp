@@ -1,8 +1,10 @@
 #include "app/Program.h"
 
+#include <QLockFile>
 #include <memory>
 
 #include "app/Unit1.h"
+#include "core/Text1252.h"
 #include "platform/Dialogs.h"
 #include "update/untfrmvelkoupdate.h"
 
@@ -13,6 +15,17 @@ int RunProgram(platform::Application& application,
     application.ClearTermination();
     application.setApplicationName("VelkoUpdate");
     application.setQuitOnLastWindowClosed(false); // the program ends when the update form closes
+
+    // One updater per product folder: a second one would download into the same files and replace
+    // the same executable. The lock goes with the process, also when it is killed.
+    QLockFile lock(kFolderLockName);
+    lock.setStaleLockTime(0); // stale only when its process is gone, however long a run takes
+    // A folder where no lock can be written at all is left to the pre-checks and the run to report.
+    if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError) {
+        platform::ShowMessage(W("Já existe uma vadoverução em andamento nesta pasta. "
+                                "Aguarde o término dela antes de começar outra."));
+        return 0;
+    }
 
     // The update form is the main window; it is shown by the message loop.
     auto frmvelkoupdate = std::make_unique<update::Tfrmvelkoupdate>();

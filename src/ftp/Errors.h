@@ -9,6 +9,7 @@
 
 namespace vadoveru::ftp {
 
+using platform::EIdAcceptTimeout;
 using platform::EIdConnClosedGracefully;
 using platform::EIdConnectTimeout;
 using platform::EIdNotConnected;

@@ -27,7 +27,12 @@ std::vector<std::string> SplitLines(const std::string& text) {
 } // namespace
 
 int TIdFTP::ReadReply(const ReplyCodes& allowed) {
-    lastReply_ = ReadReplyLines([this] { return ReadLn(); });
+    try {
+        lastReply_ = ReadReplyLines([this] { return ReadLn(); });
+    } catch (const EIdReadTimeout&) {
+        CloseSession();
+        throw;
+    }
     CheckReply(lastReply_, allowed);
     return lastReply_.NumericCode;
 }
@@ -71,6 +76,8 @@ void TIdFTP::OpenSession(bool autoLogin, int timeoutMs) {
 
 void TIdFTP::CloseSession() {
     RaiseStatus(hsDisconnecting);
+    if (dataChannel_) // the transfer under way ends with the session
+        dataChannel_->Disconnect();
     Disconnect();
     RaiseStatus(hsDisconnected);
 }
@@ -85,6 +92,9 @@ void TIdFTP::TakeOverSettings(TIdTCPConnection& channel) const {
     channel.OnWorkBegin = OnWorkBegin;
     channel.OnWork = OnWork;
     channel.OnWorkEnd = OnWorkEnd;
+    channel.ReadTimeout = ReadTimeout;
+    channel.OnWaitSlice = OnWaitSlice;
+    channel.WaitSliceMs = WaitSliceMs;
 }
 
 void TIdFTP::PassiveTransfer(const std::string& command, TransferSink& sink, bool resume, bool& started) {
@@ -97,7 +107,7 @@ void TIdFTP::PassiveTransfer(const std::string& command, TransferSink& sink, boo
     client->Port = data.port;
     TIdTCPClient& channel = *client;
     dataChannel_ = std::move(client);
-    channel.Connect(0);
+    channel.Connect(DataConnectTimeout);
     if (resume)
         SendCommand("REST " + std::to_string(sink.Position()), {350});
     SendCommand(command, {125, 150, 154});
@@ -116,9 +126,33 @@ void TIdFTP::ActiveTransfer(const std::string& command, TransferSink& sink, bool
         SendCommand("REST " + std::to_string(sink.Position()), {350});
     SendCommand(command, {125, 150, 154});
     started = true;
-    channel.Attach(listener.Accept());
+    try {
+        channel.Attach(AcceptDataConnection(listener));
+    } catch (const EIdProtocolReplyError&) {
+        started = false; // the server's answer to the command has been read already
+        throw;
+    }
     listener.Close();
     channel.ReadToSinkUntilClosed(sink);
+}
+
+// Waits for the server's data connection. A reply that arrives on the control connection instead
+// (such as 425) means none will come: it is read and raised.
+platform::Socket TIdFTP::AcceptDataConnection(const platform::Socket& listener) {
+    bool incoming = false;
+    const bool ready = WaitInSlices(AcceptTimeout, [&](int waitMs) {
+        incoming = listener.WaitReadable(waitMs);
+        return incoming || handle_->Socket.Readable();
+    });
+    if (!ready)
+        throw EIdAcceptTimeout();
+    if (incoming)
+        return listener.Accept();
+    ReadReply({});
+    std::string message;
+    for (const std::string& line : lastReply_.Text)
+        message += line + "\r\n";
+    throw EIdProtocolReplyError(lastReply_.NumericCode, message);
 }
 
 void TIdFTP::Transfer(const std::string& command, TransferSink& sink, bool resume) {
@@ -163,6 +197,7 @@ void TIdFTP::FetchListing(std::vector<std::string>* destination, const std::stri
     StringSink text;
     Transfer(command, text, false);
     parsedListing_.reset();
+    lastListingCut_ = !text.Text.empty() && text.Text.back() != '\n' && text.Text.back() != '\r';
     rawListing_ = SplitLines(text.Text);
     if (destination)
         *destination = rawListing_;

@@ -42,6 +42,12 @@ public:
     std::string Username;
     std::string Password;
     bool Passive = false;
+    // Limits of our own for data connections, in milliseconds; 0 (the default) waits without limit.
+    // AcceptTimeout: the server must open an active-mode data connection within it;
+    // DataConnectTimeout: a passive-mode data connection must be made within it. A data connection
+    // also takes over ReadTimeout (no byte within it: EIdReadTimeout) and OnWaitSlice.
+    int AcceptTimeout = 0;
+    int DataConnectTimeout = 0;
     // "Now" for the listing parser (the year of dates given without one).
     ListingClock Clock = vadoveru::Now;
 
@@ -66,7 +72,7 @@ public:
     // cases raise EIdFTPFileAlreadyExists. A failed transfer leaves what arrived on disk.
     void Download(const std::string& remoteName, const std::string& localPath, bool canOverwrite,
                   bool resume);
-    // Closes the control connection at once, without QUIT.
+    // Closes the control connection at once, without QUIT, and a data connection in progress with it.
     void CloseSession();
     bool IsConnected() { return Connected(); }
 
@@ -74,8 +80,12 @@ public:
     // and the bytes it delivered.
     bool LastTransferAborted() const { return lastTransferAborted_; }
     std::int64_t LastTransferBytes() const { return lastTransferBytes_; }
+    // True when the last listing's text did not end with a line end: its last line was cut short.
+    bool LastListingCut() const { return lastListingCut_; }
 
-    // Writes the command and reads its reply; an empty allowed list accepts every code.
+    // Writes the command and reads its reply; an empty allowed list accepts every code. A reply that
+    // does not come within ReadTimeout leaves the conversation out of step: the session is closed
+    // and EIdReadTimeout passed on.
     int SendCommand(const std::string& command, const ReplyCodes& allowed);
     int ReadReply(const ReplyCodes& allowed);
 
@@ -93,6 +103,7 @@ private:
     void PassiveTransfer(const std::string& command, TransferSink& sink, bool resume, bool& started);
     void ActiveTransfer(const std::string& command, TransferSink& sink, bool resume, bool& started);
     void TakeOverSettings(TIdTCPConnection& channel) const;
+    platform::Socket AcceptDataConnection(const platform::Socket& listener);
 
     TIdFTPTransferType transferType_ = ftBinary;
     TIdRFCReply lastReply_;
@@ -105,6 +116,7 @@ private:
     bool resumeProbed_ = false;
     bool resumeSupported_ = false;
     bool lastTransferAborted_ = false;
+    bool lastListingCut_ = false;
     std::int64_t lastTransferBytes_ = 0;
 };
 

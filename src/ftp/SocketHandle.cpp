@@ -2,14 +2,14 @@
 
 namespace vadoveru::ftp {
 
-void SocketHandle::Connect(const std::string& host, int port, int timeoutMs) {
+void SocketHandle::BeginConnect(const std::string& host, int port) {
     std::string address = host;
     if (!platform::IsNumericAddress(host)) {
         RaiseStatus(hsResolving, host);
         address = platform::ResolveHost(host);
     }
     RaiseStatus(hsConnecting, address);
-    Socket = platform::Socket::Connect(address, port, timeoutMs);
+    Socket = platform::Socket::BeginConnect(address, port);
 }
 
 } // namespace vadoveru::ftp

@@ -16,8 +16,9 @@ public:
     SocketHandle() = default;
     explicit SocketHandle(platform::Socket socket) : Socket(std::move(socket)) {}
 
-    // Resolves host unless it is a dotted address, then connects (timeoutMs <= 0: no limit of ours).
-    void Connect(const std::string& host, int port, int timeoutMs);
+    // Resolves host unless it is a dotted address, then starts the connect without waiting for it
+    // (Socket.FinishConnect completes it).
+    void BeginConnect(const std::string& host, int port);
 
     platform::Socket Socket;
 };

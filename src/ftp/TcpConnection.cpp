@@ -1,6 +1,7 @@
 #include "ftp/TcpConnection.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "ftp/Errors.h"
@@ -50,12 +51,36 @@ void TIdTCPConnection::CheckForPeerClose() {
     }
 }
 
+bool TIdTCPConnection::WaitInSlices(int limitMs, const std::function<bool(int)>& ready) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(limitMs, 0));
+    for (;;) {
+        int wait = -1;
+        if (limitMs > 0)
+            wait = static_cast<int>(std::max<std::int64_t>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+        if (OnWaitSlice)
+            wait = wait < 0 ? std::max(WaitSliceMs, 1) : std::min(wait, std::max(WaitSliceMs, 1));
+        if (ready(wait))
+            return true;
+        if (limitMs > 0 && Clock::now() >= deadline)
+            return false;
+        if (OnWaitSlice) {
+            OnWaitSlice();
+            if (!SocketOpen())
+                throw EIdNotConnected();
+        }
+    }
+}
+
 bool TIdTCPConnection::ReadFromStack() {
+    if (!WaitInSlices(ReadTimeout, [this](int waitMs) { return handle_->Socket.WaitReadable(waitMs); }))
+        throw EIdReadTimeout();
     const std::size_t want = BlockSize();
     char* room = input_.Reserve(want);
     std::size_t n = 0;
     try {
-        n = handle_->Socket.Receive(room, want, ReadTimeout);
+        n = handle_->Socket.Receive(room, want, 0);
     } catch (const EIdSocketError&) {
         PeerClosed();
         throw;
@@ -139,6 +164,9 @@ std::int64_t TIdTCPConnection::ReadToSinkUntilClosed(TransferSink& sink) {
             if (!SocketOpen() || !ReadFromStack())
                 break;
         }
+        // Closed by our own side (the session was left) rather than by the server: not the whole data.
+        if (!SocketOpen() && !peerClosed_)
+            throw EIdNotConnected();
         const std::size_t rest = input_.Size();
         if (rest > 0) {
             sink.Write(input_.Data(), rest);
@@ -161,10 +189,16 @@ std::string TIdTCPConnection::LocalAddress() const {
 
 void TIdTCPClient::Connect(int timeoutMs) {
     Disconnect();
-    auto handle = std::make_unique<SocketHandle>();
-    handle->OnStatus = OnStatus;
-    handle->Connect(Host, Port, timeoutMs);
-    handle_ = std::move(handle);
+    handle_ = std::make_unique<SocketHandle>();
+    handle_->OnStatus = OnStatus;
+    try {
+        handle_->BeginConnect(Host, Port);
+        if (!WaitInSlices(timeoutMs, [this](int waitMs) { return handle_->Socket.FinishConnect(waitMs); }))
+            throw EIdConnectTimeout();
+    } catch (...) {
+        handle_.reset();
+        throw;
+    }
     RaiseStatus(hsConnected);
 }
 

@@ -4,6 +4,7 @@
 // (TIdTCPConnection), and the client that connects to Host and Port (TIdTCPClient).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ public:
     TIdMaxLineAction MaxLineAction = maException;
     int RecvBufferSize = 32768; // the most one receive asks for, and the block of ReadToSink
     int SendBufferSize = 32768;
+    // Called between the slices of every wait on the network (connect, data, a reply), so that the
+    // caller can let its window handle messages. It may close the connection: the wait then ends
+    // with EIdNotConnected. Without it a wait is one blocking call.
+    std::function<void()> OnWaitSlice;
+    int WaitSliceMs = 100;
 
     // True while the socket is open. Notices a close by the peer without waiting: the connection
     // then closes its side and raises hsDisconnected once.
@@ -48,6 +54,10 @@ public:
 
 protected:
     bool SocketOpen() const { return handle_ && handle_->Socket.IsOpen(); }
+    // Waits until ready(ms) says so; limitMs <= 0 means without limit. With OnWaitSlice the wait is
+    // cut into slices of at most WaitSliceMs with the handler between them; a handler that closed
+    // this connection ends the wait with EIdNotConnected. False when the limit passed.
+    bool WaitInSlices(int limitMs, const std::function<bool(int waitMs)>& ready);
     std::unique_ptr<SocketHandle> handle_;
 
 private:
@@ -67,7 +77,8 @@ public:
     int Port = 0;
 
     // Opens the connection through a new socket object that takes over OnStatus, then raises
-    // hsConnected. timeoutMs <= 0: no limit of ours; otherwise EIdConnectTimeout.
+    // hsConnected. timeoutMs <= 0: no limit of ours; otherwise EIdConnectTimeout. The connection
+    // counts as open while the connect is under way, so that closing it from OnWaitSlice ends it.
     void Connect(int timeoutMs);
 };
 

@@ -18,6 +18,12 @@ std::function<void(int)>& HaltHookRef() {
     return hook;
 }
 
+// What a recorded start gives: a program that is still running.
+class RecordedProcess : public StartedProcess {
+public:
+    std::optional<int> ExitCode() override { return std::nullopt; }
+};
+
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -86,11 +92,11 @@ void SetProcessStartHook(std::function<void(const std::string&)> hook) {
     ProcessHook() = std::move(hook);
 }
 
-void StartProcess(std::string_view commandLine) {
-    if (ProcessHook())
-        ProcessHook()(std::string(commandLine));
-    else
-        detail::StartProcessWithSystem(commandLine);
+std::unique_ptr<StartedProcess> StartProcess(std::string_view commandLine) {
+    if (!ProcessHook())
+        return detail::StartProcessWithSystem(commandLine);
+    ProcessHook()(std::string(commandLine));
+    return std::make_unique<RecordedProcess>();
 }
 
 void Sleep(unsigned milliseconds) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,12 +14,22 @@ namespace vadoveru::platform {
 // and toggle quoting, 2n+1 give n backslashes and a literal quote, and "" inside quotes is a quote.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
-// Starts the command line's program detached, in the current working folder, in a normal window,
-// without waiting for it. The program path is mapped like any file path. Raises Exception when the
-// program cannot be started.
-void StartProcess(std::string_view commandLine);
+// A program started without waiting for it. Whether it has ended can be asked at any time without
+// blocking; the program goes on when this object goes away.
+class StartedProcess {
+public:
+    virtual ~StartedProcess() = default;
+    // The program's exit code once it has ended; empty while it runs.
+    virtual std::optional<int> ExitCode() = 0;
+};
 
-// Tests replace the real start by a recorder; an empty function restores it.
+// Starts the command line's program in its own session, in the current working folder, in a normal
+// window, without waiting for it. The program path is mapped like any file path. Raises Exception
+// when the program cannot be started.
+std::unique_ptr<StartedProcess> StartProcess(std::string_view commandLine);
+
+// Tests replace the real start by a recorder; an empty function restores it. A recorded start gives
+// a process that never ends.
 void SetProcessStartHook(std::function<void(const std::string& commandLine)> hook);
 
 // Pauses the calling thread.
@@ -29,7 +41,7 @@ void SetHaltHook(std::function<void(int exitCode)> hook);
 
 namespace detail {
 // The platform's own start of a process, behind StartProcess and its test hook.
-void StartProcessWithSystem(std::string_view commandLine);
+std::unique_ptr<StartedProcess> StartProcessWithSystem(std::string_view commandLine);
 } // namespace detail
 
 } // namespace vadoveru::platform

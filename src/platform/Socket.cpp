@@ -157,30 +157,35 @@ void Socket::Close() {
 }
 
 Socket Socket::Connect(const std::string& address, int port, int timeoutMs) {
+    Socket s = BeginConnect(address, port);
+    if (!s.FinishConnect(timeoutMs > 0 ? timeoutMs : -1))
+        throw EIdConnectTimeout();
+    return s;
+}
+
+Socket Socket::BeginConnect(const std::string& address, int port) {
     const sockaddr_in sa = MakeAddress(address, port);
     Socket s(NewSocket());
-    const auto* target = reinterpret_cast<const sockaddr*>(&sa);
-    if (timeoutMs <= 0) {
-        if (::connect(s.fd_, target, sizeof sa) != 0)
-            throw EIdSocketError(errno);
-    } else {
-        SetBlocking(s.fd_, false);
-        if (::connect(s.fd_, target, sizeof sa) != 0) {
-            if (errno != EINPROGRESS)
-                throw EIdSocketError(errno);
-            if (!WaitFor(s.fd_, POLLOUT, timeoutMs))
-                throw EIdConnectTimeout();
-            int error = 0;
-            socklen_t len = sizeof error;
-            ::getsockopt(s.fd_, SOL_SOCKET, SO_ERROR, &error, &len);
-            if (error != 0)
-                throw EIdSocketError(error);
-        }
-        SetBlocking(s.fd_, true);
-    }
-    const int one = 1;
-    ::setsockopt(s.fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    SetBlocking(s.fd_, false);
+    // A connect interrupted by a signal goes on by itself, like one in progress.
+    if (::connect(s.fd_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 && errno != EINPROGRESS &&
+        errno != EINTR)
+        throw EIdSocketError(errno);
     return s;
+}
+
+bool Socket::FinishConnect(int waitMs) {
+    if (!WaitFor(fd_, POLLOUT, waitMs))
+        return false;
+    int error = 0;
+    socklen_t len = sizeof error;
+    ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &len);
+    if (error != 0)
+        throw EIdSocketError(error);
+    SetBlocking(fd_, true);
+    const int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return true;
 }
 
 Socket Socket::Listen(const std::string& address, int port, int backlog) {
@@ -242,8 +247,8 @@ std::size_t Socket::Receive(char* buffer, std::size_t size, int timeoutMs) const
     }
 }
 
-bool Socket::Readable() const {
-    return WaitFor(fd_, POLLIN, 0);
+bool Socket::WaitReadable(int waitMs) const {
+    return WaitFor(fd_, POLLIN, waitMs);
 }
 
 } // namespace vadoveru::platform

@@ -42,6 +42,12 @@ public:
     EIdConnectTimeout() : Exception("Connect timed out.") {}
 };
 
+// The server did not open the data connection it was asked for (active mode) in time.
+class EIdAcceptTimeout : public Exception {
+public:
+    EIdAcceptTimeout() : Exception("Accept timed out.") {}
+};
+
 // The text that goes with a system error number ("Connection refused.", ...).
 std::string SocketErrorText(int error);
 
@@ -75,6 +81,11 @@ public:
     // Connects to a dotted address. timeoutMs <= 0 waits for the system's own answer; a positive
     // limit raises EIdConnectTimeout when the connection is not made in time.
     static Socket Connect(const std::string& address, int port, int timeoutMs);
+    // A connect in two steps, so the caller can wait in slices: BeginConnect starts it without
+    // waiting; FinishConnect waits up to waitMs (< 0: without limit) and says whether the connection
+    // is made. A refused or failed connection raises EIdSocketError.
+    static Socket BeginConnect(const std::string& address, int port);
+    bool FinishConnect(int waitMs);
     // Listens on a dotted address; port 0 lets the system choose.
     static Socket Listen(const std::string& address, int port, int backlog);
     // Waits without limit for one incoming connection.
@@ -92,7 +103,10 @@ public:
     // bytes. Returns 0 when the peer closed or shut down the connection.
     std::size_t Receive(char* buffer, std::size_t size, int timeoutMs) const;
     // True when a Receive would not block (data or the peer's close is waiting).
-    bool Readable() const;
+    bool Readable() const { return WaitReadable(0); }
+    // Waits up to waitMs (< 0: without limit) until a Receive would not block, or, on a listening
+    // socket, until a connection waits to be accepted; false when the time passed first.
+    bool WaitReadable(int waitMs) const;
 
 private:
     explicit Socket(int fd) : fd_(fd) {}

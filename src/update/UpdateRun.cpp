@@ -13,6 +13,7 @@
 #include "platform/Process.h"
 #include "platform/QtText.h"
 #include "scripts/uAguarde.h"
+#include "update/ExecutableBackup.h"
 #include "update/UpdateRules.h"
 #include "update/UpdateSettings.h"
 #include "update/untfrmvelkoupdate.h"
@@ -24,6 +25,8 @@ using scripts::aguarde;
 namespace {
 
 constexpr const char* kExecutableMarker = " - Será";
+constexpr const char* kFinalLineWithErrors =
+    "Vadoverução finalizada com erros, feche os aplicativos e tente denovo.";
 
 // A download lands in a hidden file beside its target and replaces the target only when complete.
 std::string PartialName(const std::string& name) {
@@ -34,6 +37,8 @@ std::string PartialName(const std::string& name) {
 
 void Tfrmvelkoupdate::bvadoverurClick() {
     platform::Guarded([this] {
+        if (running_) // the window answers while the run waits: no second run inside the first
+            return;
         if (ftpupdate.IsConnected()) {
             platform::ShowMessage("Conectado no FTP");
             return;
@@ -41,17 +46,20 @@ void Tfrmvelkoupdate::bvadoverurClick() {
         Button1->setEnabled(false);
         running_ = true;
         closeRequested_ = false;
+        auto runEnded = [this] {
+            running_ = false;
+            Button1->setEnabled(true);
+            Button1->setFocus(); // disabling moved the focus to "&Sair": Enter must not end the program
+        };
         try {
             Run();
         } catch (...) {
-            running_ = false;
-            Button1->setEnabled(true);
+            runEnded();
             if (!closeRequested_)
                 throw;
             // "&Sair" closed the session under the run: the error that followed is the expected one.
         }
-        running_ = false;
-        Button1->setEnabled(true);
+        runEnded();
         if (closeRequested_)
             close();
     });
@@ -71,6 +79,12 @@ void Tfrmvelkoupdate::ConfigureSession() {
     ftpupdate.Password = Unscramble(query.FieldByName(column).AsString());
     query.Close();
     ftpupdate.Passive = settings.passive;
+
+    // No wait on the network is without a limit, and the window answers during every wait.
+    ftpupdate.ReadTimeout = Limits.readMs;
+    ftpupdate.AcceptTimeout = Limits.acceptMs;
+    ftpupdate.DataConnectTimeout = Limits.connectMs;
+    ftpupdate.OnWaitSlice = [] { platform::ProcessMessages(); };
 }
 
 void Tfrmvelkoupdate::Run() {
@@ -79,59 +93,112 @@ void Tfrmvelkoupdate::Run() {
     ConfigureSession();
 
     try {
-        ftpupdate.OpenSession(true, -1);
+        ftpupdate.OpenSession(true, Limits.connectMs);
     } catch (const std::exception& error) {
+        if (closeRequested_) // the operator left while the connection was being made
+            return;
         platform::ShowMessage(W("Não foi possível estabelecer conexão ftp.") + "\r\r" + "TENTE MAIS TARDE." +
                               "\r" + error.what());
         platform::Halt(2);
     }
-    ftpupdate.SetTransferType(ftp::ftBinary);
-    ftpupdate.EnterFolder("Lumbrano");
 
-    bool fetched = false;
     bool failed = false;
-    if (label9Color_ == clGreen) {
-        std::vector<std::string> lines;
-        ftpupdate.FetchListing(&lines, "", true);
-        Memo3->setPlainText(ToQString([&] {
-            std::string all;
-            for (const std::string& l : lines)
-                all += l + "\n";
-            return all;
-        }()));
-        Memo3->repaint();
-        const std::string label = FromQString(Label9->text());
-        const std::string executable = label.substr(0, label.find(W(kExecutableMarker)));
-
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            new QTreeWidgetItem(TreeView3, QStringList(ToQString(lines[i])));
-            SetNodeState(static_cast<int>(i),
-                         NeedsFetch(ListedItem(i).EntryName, i) ? nsToFetch : nsUpToDate);
-        }
-        TreeView3->repaint();
-
-        for (std::size_t i = 0; i < lines.size() && !closeRequested_; ++i) {
-            const std::string name = ListingLineName(lines[i]);
-            SetCaption(Label3, name);
-            CurrentFileSize = static_cast<std::uint32_t>(ftpupdate.QuerySize(name));
-            if (!NeedsFetch(name, i))
-                continue;
-            fetched = true;
-            if (!FetchOne(name, i))
-                failed = true;
-        }
-        if (fetched && !failed && !closeRequested_ && platform::FileExists("Lumbrano.rar"))
-            failed = !ReplaceExecutable(executable);
+    try {
+        ftpupdate.SetTransferType(ftp::ftBinary);
+        ftpupdate.EnterFolder("Lumbrano");
+        bool fetched = false;
+        if (label9Color_ == clGreen)
+            failed = MirrorFolder(fetched);
+    } catch (...) {
+        // An error the steps do not handle still ends the run in order; the default handler then
+        // shows its message.
+        FinishRun(true);
+        throw;
     }
-
-    ftpupdate.CloseSession();
-    ResetGauge();
-    SetCaption(lblstatus, failed ? W("Vadoverução finalizada com erros, feche os aplicativos e tente denovo.")
-                                 : W("Vadoverução finalizada com sucesso."));
-    SetCaption(lblcontador, "");
-    SetCaption(Label3, "");
+    FinishRun(failed);
     if (!failed && !closeRequested_)
         StartScriptRunnerIfNeeded();
+}
+
+// Closes the session, resets the gauge and shows the final line.
+void Tfrmvelkoupdate::FinishRun(bool failed) {
+    ftpupdate.CloseSession();
+    ResetGauge();
+    SetCaption(lblstatus, failed ? W(kFinalLineWithErrors) : W("Vadoverução finalizada com sucesso."));
+    SetCaption(lblcontador, "");
+    SetCaption(Label3, "");
+}
+
+// Lists the maker's folder and fetches every file whose time differs, then hands a new archive to the
+// archiver. Returns whether anything failed; fetched tells whether anything was fetched.
+bool Tfrmvelkoupdate::MirrorFolder(bool& fetched) {
+    std::vector<std::string> lines;
+    const std::string broken = FetchWholeListing(lines);
+    if (!broken.empty()) {
+        if (!closeRequested_)
+            platform::ShowMessage(W("A listagem da pasta Lumbrano no servidor FTP não veio inteira (") +
+                                  broken + W("). Nenhum arquivo foi baixado; tente de novo mais tarde."));
+        return true;
+    }
+    Memo3->setPlainText(ToQString([&] {
+        std::string all;
+        for (const std::string& l : lines)
+            all += l + "\n";
+        return all;
+    }()));
+    Memo3->repaint();
+    const std::string label = FromQString(Label9->text());
+    const std::string executable = label.substr(0, label.find(W(kExecutableMarker)));
+
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        new QTreeWidgetItem(TreeView3, QStringList(ToQString(lines[i])));
+        SetNodeState(static_cast<int>(i), NeedsFetch(ListedItem(i).EntryName, i) ? nsToFetch : nsUpToDate);
+    }
+    TreeView3->repaint();
+
+    bool failed = false;
+    for (std::size_t i = 0; i < lines.size() && !closeRequested_; ++i) {
+        if (!ftpupdate.IsConnected()) { // the session was lost: the remaining files stay as they are
+            failed = true;
+            break;
+        }
+        const std::string name = ListingLineName(lines[i]);
+        SetCaption(Label3, name);
+        try {
+            // A name that could leave the folder is not even asked about.
+            CurrentFileSize =
+                IsUnsafeFileName(name) ? 0 : static_cast<std::uint32_t>(ftpupdate.QuerySize(name));
+        } catch (const std::exception& error) {
+            FileFailed(static_cast<int>(i), error.what());
+            failed = true;
+            continue;
+        }
+        if (!NeedsFetch(name, i))
+            continue;
+        fetched = true;
+        if (!FetchOne(name, i))
+            failed = true;
+    }
+    if (fetched && !failed && !closeRequested_ && platform::FileExists("Lumbrano.rar"))
+        failed = !ReplaceExecutable(executable);
+    return failed;
+}
+
+// The listing into lines. Returns why it is not whole (for the operator), or an empty text: the server
+// aborted it (426/450), its last line was cut, a line could not be read, or the transfer failed.
+std::string Tfrmvelkoupdate::FetchWholeListing(std::vector<std::string>& lines) {
+    try {
+        ftpupdate.FetchListing(&lines, "", true);
+        if (ftpupdate.LastTransferAborted())
+            return W("o servidor interrompeu a transferência");
+        if (ftpupdate.LastListingCut())
+            return W("a última linha veio cortada");
+        if (static_cast<std::size_t>(ftpupdate.ParsedListing().Count()) != lines.size())
+            return W("uma das linhas não pôde ser lida");
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "";
 }
 
 // Listing item i describes raw listing line i; a line the parser could not read has no item.
@@ -169,11 +236,16 @@ bool Tfrmvelkoupdate::FetchOne(const std::string& name, std::size_t index) {
         return true;
     } catch (const std::exception& error) {
         platform::DeleteFile(partial);
-        SetNodeState(node, nsToFetch);
-        if (!closeRequested_) // after "&Sair" the broken transfer is expected: no dialog
-            platform::ShowInformation(error.what());
+        FileFailed(node, error.what());
         return false;
     }
+}
+
+// A file's step failed: its node goes red and the operator is told, unless they are leaving.
+void Tfrmvelkoupdate::FileFailed(int node, const std::string& message) {
+    SetNodeState(node, nsToFetch);
+    if (!closeRequested_) // after "&Sair" the broken transfer is expected: no dialog
+        platform::ShowInformation(message);
 }
 
 // Keeps the old executable as Lumbrano.old and lets the archiver unpack the new one. False when the
@@ -194,9 +266,47 @@ bool Tfrmvelkoupdate::ReplaceExecutable(const std::string& executable) {
         platform::DeleteFile("Lumbrano.rar");
         return false;
     }
-    platform::StartProcess(ProgramFilesDir + "\\winrar\\WinRAR.exe x -o+ Lumbrano.rar *.exe " + "\"" +
-                           folder + "\"");
+    const std::string archiver = ProgramFilesDir + "\\winrar\\WinRAR.exe";
+    try {
+        archiver_ = platform::StartProcess(archiver + " x -o+ Lumbrano.rar *.exe " + "\"" + folder + "\"");
+    } catch (const std::exception& error) {
+        platform::ShowMessage(W("Não foi possível iniciar o WinRAR (") + archiver + "): " + error.what() +
+                              "\r" + RestoreExecutable(executable));
+        return false;
+    }
+    // The archiver runs on its own; when it ends without leaving a new executable, the old one returns.
+    archiverExecutable_ = executable;
+    ArchiverWatch->start();
     return true;
+}
+
+// Puts the kept copy back in place of a missing executable; says what happened, for the operator.
+std::string Tfrmvelkoupdate::RestoreExecutable(const std::string& executable) {
+    if (RestoreExecutableFromBackup(executable))
+        return W("O ") + executable + W(" anterior foi restaurado de ") + kExecutableBackup + ".";
+    if (platform::FileExists(executable))
+        return W("O ") + executable + W(" continua na pasta.");
+    return W("Não foi possível restaurar o ") + executable + W(" de ") + kExecutableBackup + ".";
+}
+
+void Tfrmvelkoupdate::ArchiverWatchTimer() {
+    if (!archiver_) {
+        ArchiverWatch->stop();
+        return;
+    }
+    if (running_) // a run in progress writes the final line itself; look again later
+        return;
+    const std::optional<int> exitCode = archiver_->ExitCode();
+    if (!exitCode)
+        return;
+    ArchiverWatch->stop();
+    archiver_.reset();
+    if (platform::FileExists(archiverExecutable_))
+        return;
+    const std::string restored = RestoreExecutable(archiverExecutable_);
+    SetCaption(lblstatus, W(kFinalLineWithErrors));
+    platform::ShowMessage(W("O WinRAR terminou (código de saída ") + std::to_string(*exitCode) +
+                          W(") sem extrair o ") + archiverExecutable_ + ".\r" + restored);
 }
 
 void Tfrmvelkoupdate::ResetGauge() {

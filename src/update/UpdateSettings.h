@@ -9,6 +9,16 @@ inline constexpr const char* kMakerFtpHost = "ftp.ordanix.com.br";
 inline constexpr const char* kFtpUserName = "lumbrano";
 inline constexpr const char* kWinrarDownloadAddress = "http://www.ordanix.com.br/winrar.exe";
 
+// The update run's limits on the network, in milliseconds (the FTP client's own defaults wait without
+// limit). A reply, and a data connection that brings no byte, may keep it waiting readMs; the server
+// must open an active-mode data connection within acceptMs; a connection (control, or passive data)
+// must be made within connectMs. Each expiry takes the error path of its step.
+struct NetworkLimits {
+    int connectMs = 30000;
+    int readMs = 60000;
+    int acceptMs = 60000;
+};
+
 // vadoveru.cfg: FTP host, port, passive flag ("FALSE" in any letter case = active) and password
 // selector (not empty = column senha_ftp2). Without the file: the maker's host, port 21, passive,
 // column senha_ftp.

@@ -19,6 +19,7 @@
 #include "platform/SystemColors.h"
 #include "scripts/uAguarde.h"
 #include "update/Artwork.h"
+#include "update/ExecutableBackup.h"
 #include "update/UpdateSettings.h"
 
 namespace vadoveru::update {
@@ -58,8 +59,11 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, con
 Tfrmvelkoupdate::Tfrmvelkoupdate() {
     setObjectName("frmvelkoupdate");
     setWindowTitle(ToQString(W("Vadoverução de Sistema")));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint);
+    // A dialog border: a caption with the system menu and the close box, no minimise or maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(909, 628);
+    platform::CentreOnDesktop(*this);
     setFont(MakeFont("MS Sans Serif", 11));
     ImageList1 = StateImages();
     BuildLayout();
@@ -80,6 +84,11 @@ Tfrmvelkoupdate::Tfrmvelkoupdate() {
     Timer2->setObjectName("Timer2");
     Timer2->setInterval(100);
     connect(Timer2, &QTimer::timeout, this, [this] { platform::Guarded([this] { Timer2Timer(); }); });
+    ArchiverWatch = new QTimer(this);
+    ArchiverWatch->setObjectName("ArchiverWatch");
+    ArchiverWatch->setInterval(250);
+    connect(ArchiverWatch, &QTimer::timeout, this,
+            [this] { platform::Guarded([this] { ArchiverWatchTimer(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { bvadoverurClick(); });
     connect(Button3, &QPushButton::clicked, this, [this] { platform::Guarded([this] { bfecharClick(); }); });
 }
@@ -210,8 +219,10 @@ void Tfrmvelkoupdate::showEvent(QShowEvent* event) {
 }
 
 void Tfrmvelkoupdate::closeEvent(QCloseEvent* event) {
-    if (running_) { // "&Sair" during a run: the run stops after the current file, then the form closes
+    if (running_) { // leaving during a run: the session closes, the run ends, then the form closes
         closeRequested_ = true;
+        if (ftpupdate.IsConnected())
+            ftpupdate.CloseSession();
         event->ignore();
         return;
     }
@@ -241,10 +252,19 @@ void Tfrmvelkoupdate::FormShow() {
     }
     delete StartScreen;
 
+    // An earlier run whose archiver did not leave a new executable: the kept copy goes back first.
+    if (RestoreExecutableFromBackup("Lumbrano.exe"))
+        platform::ShowMessage(W("O Lumbrano.exe não estava nesta pasta: a última vadoverução não terminou. "
+                                "A versão anterior foi restaurada de Lumbrano.old."));
+
     if (!platform::FileExists(ProgramFilesDir + "\\winrar\\winrar.exe")) {
         platform::ShowMessage(
             W("Favor fazer a instalação do Winrar Primeiro. Voce será redirecionado para o download."));
-        platform::ShellOpen(kWinrarDownloadAddress);
+        try {
+            platform::ShellOpen(kWinrarDownloadAddress);
+        } catch (const std::exception&) {
+            // No browser to open the page: the operator has the message, and the program still ends.
+        }
         Timer2->start();
         return;
     }

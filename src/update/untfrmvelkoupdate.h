@@ -20,6 +20,8 @@
 #include "core/DateTime.h"
 #include "ftp/IdFTP.h"
 #include "platform/Form.h"
+#include "platform/Process.h"
+#include "update/UpdateSettings.h"
 
 namespace vadoveru::components {
 class TGauge;
@@ -69,6 +71,11 @@ public:
     ftp::TIdFTP ftpupdate;
     std::vector<QPixmap> ImageList1;
     QTimer* Timer2;
+    // Asks, without blocking the window, whether the archiver the run started has ended.
+    QTimer* ArchiverWatch;
+
+    // The run's limits on the network (tests shorten them).
+    NetworkLimits Limits;
 
     // Pre-checks and closing.
     void FormShow();
@@ -78,6 +85,8 @@ public:
     // The update run and the exit button.
     void bvadoverurClick();
     void bfecharClick();
+    void ArchiverWatchTimer();
+    bool RunInProgress() const { return running_; }
     bool NeedsFetch(const std::string& name, std::size_t index);
     const ftp::TIdFTPListItem& ListedItem(std::size_t index);
 
@@ -103,9 +112,13 @@ private:
     void ReplaceWaitWindow();
     void Run();
     void ConfigureSession();
-    bool DownloadListedFiles(const std::vector<std::string>& lines);
+    void FinishRun(bool failed);
+    bool MirrorFolder(bool& fetched);
+    std::string FetchWholeListing(std::vector<std::string>& lines);
     bool FetchOne(const std::string& name, std::size_t index);
+    void FileFailed(int node, const std::string& message);
     bool ReplaceExecutable(const std::string& executable);
+    std::string RestoreExecutable(const std::string& executable);
     void ResetGauge();
     void SetNodeState(int index, NodeState state);
     void SetLabel9(const std::string& text, TColor color);
@@ -117,6 +130,8 @@ private:
     bool shown_ = false;
     bool running_ = false;
     bool closeRequested_ = false;
+    std::unique_ptr<platform::StartedProcess> archiver_;
+    std::string archiverExecutable_;
 };
 
 // Reads ProgramFilesDir under HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion.

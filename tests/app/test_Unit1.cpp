@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QLockFile>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 
 #include "app/Program.h"
 #include "app/Unit1.h"
+#include "app/Unit2.h"
 #include "core/Text1252.h"
 #include "platform/Dialogs.h"
 #include "platform/QtText.h"
@@ -94,6 +97,55 @@ TEST(Form1, LayoutTextsAndTabOrder) {
     EXPECT_EQ(NextTabStop(form.CheckBox1), form.CheckBox2);
     EXPECT_EQ(NextTabStop(form.CheckBox2), form.BitBtn1);
     EXPECT_EQ(NextTabStop(form.BitBtn1), form.Button3);
+}
+
+// Only the keys the forms give react: Enter on a check box presses nothing, Escape closes nothing.
+// Both screens sit in the middle of the desktop.
+TEST(Form1AndForm2, KeysAndPlace) {
+    TForm1 form;
+    form.show();
+    form.CheckBox1->click();
+    form.CheckBox2->click();
+    ASSERT_TRUE(form.BitBtn1->isEnabled());
+    form.CheckBox2->setFocus();
+    QTest::keyClick(form.CheckBox2, Qt::Key_Return);
+    QTest::keyClick(form.CheckBox2, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.Tag, 0);
+
+    TForm2 error;
+    error.show();
+    QTest::keyClick(&error, Qt::Key_Escape);
+    EXPECT_TRUE(error.isVisible());
+
+    for (QWidget* w : std::initializer_list<QWidget*>{&form, &error}) {
+        const QPoint centre = w->screen()->availableGeometry().center();
+        EXPECT_LE((w->geometry().center() - centre).manhattanLength(), 10) << w->objectName().toStdString();
+    }
+}
+
+// A second updater in the same folder says so and ends, touching nothing.
+TEST(EntrySequence, SecondUpdaterInTheSameFolderEnds) {
+    ProgramRun run;
+    QLockFile first(QString::fromStdString(run.dir.File(kFolderLockName)));
+    ASSERT_TRUE(first.tryLock(0));
+    std::vector<QString> messages;
+    {
+        test::ScopedCwd cwd(run.dir.Path());
+        platform::SetDialogHook([&](const DialogRequest& r) {
+            if (r.kind == DialogKind::Message)
+                messages.push_back(r.text);
+            else
+                ADD_FAILURE() << "no window may open";
+            return true;
+        });
+        EXPECT_EQ(RunProgram(App()), 0);
+        platform::SetDialogHook(nullptr);
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], ToQString(W("Já existe uma vadoverução em andamento nesta pasta. "
+                                       "Aguarde o término dela antes de começar outra.")));
+    first.unlock();
 }
 
 TEST(EntrySequence, ConfirmedStartReachesTheUpdateForm) {

@@ -572,8 +572,53 @@ TEST(ScriptedSession, ReadTimeoutAndAlreadyConnected) {
     } catch (const EIdReadTimeout& e) {
         EXPECT_EQ(e.Message(), "Read Timeout");
     }
-    ftp.CloseSession();
+    EXPECT_FALSE(ftp.IsConnected()) << "a reply that did not come leaves the session out of step: closed";
     server.Finish();
+}
+
+// Every wait runs in slices with the caller's handler between them; closing the session there ends
+// the wait at once. A server that never opens the active-mode data connection meets AcceptTimeout.
+TEST(ScriptedSession, WaitsInSlicesAndTheirLimits) {
+    ScriptedFtpServer silent([](Session& s) {
+        Login(s);
+        s.Receive(); // SIZE, never answered
+        UntilClosed(s);
+    });
+    TIdFTP ftp;
+    Configure(ftp, silent);
+    ftp.ReadTimeout = 0; // no limit: only the handler ends the wait
+    ftp.OpenSession(true, -1);
+    int slices = 0;
+    ftp.OnWaitSlice = [&] {
+        if (++slices == 3)
+            ftp.CloseSession();
+    };
+    ftp.WaitSliceMs = 20;
+    EXPECT_THROW(ftp.QuerySize("f"), EIdNotConnected);
+    EXPECT_EQ(slices, 3);
+    silent.Finish();
+
+    ScriptedFtpServer noDataConnection([](Session& s) {
+        Login(s);
+        s.Answer("200 PORT command successful.");
+        s.Answer("150 Opening data connection."); // RETR, and no connection comes
+        UntilClosed(s);
+    });
+    TIdFTP active;
+    Configure(active, noDataConnection);
+    active.Passive = false;
+    active.AcceptTimeout = 100;
+    active.OpenSession(true, -1);
+    active.ReadTimeout = 300; // the closing reply, which never comes either
+    TempDir dir;
+    try {
+        active.Download("f", dir.File("f"), true, false);
+        FAIL() << "no accept limit";
+    } catch (const EIdAcceptTimeout& e) {
+        EXPECT_EQ(e.Message(), "Accept timed out.");
+    }
+    active.CloseSession();
+    noDataConnection.Finish();
 }
 
 // The update form lets clicks run inside the work events; its exit button closes the session there.
@@ -593,7 +638,8 @@ TEST(ScriptedSession, CloseSessionFromAWorkHandler) {
             ftp.CloseSession();
     };
     EXPECT_THROW(ftp.Download("f", dir.File("f"), true, false), EIdNotConnected);
-    EXPECT_EQ(test::ReadFile(dir.File("f")), data) << "the data connection was read to its end";
+    EXPECT_LT(test::ReadFile(dir.File("f")).size(), data.size())
+        << "the data connection closed with the session";
     EXPECT_FALSE(ftp.IsConnected());
     EXPECT_EQ(server.Finish(), With(kLoginLines, {"PASV", "RETR f", "<EOF>"}));
 }

@@ -157,7 +157,7 @@ void ScriptedFtpServer::Session::Active(const std::string& portLine) {
     activePort_ = p[0] * 256 + p[1];
 }
 
-void ScriptedFtpServer::Session::SendData(std::string_view bytes, bool reset) {
+int ScriptedFtpServer::Session::OpenDataConnection() {
     int fd = -1;
     if (dataListener_ >= 0) {
         server_.Wait(dataListener_, POLLIN);
@@ -177,6 +177,28 @@ void ScriptedFtpServer::Session::SendData(std::string_view bytes, bool reset) {
     }
     if (fd < 0)
         throw SystemError("data connection");
+    return fd;
+}
+
+void ScriptedFtpServer::Session::StallData(std::string_view bytes) {
+    const int fd = OpenDataConnection();
+    SendAll(fd, bytes);
+    char buffer[256];
+    for (;;) {
+        try {
+            server_.Wait(fd, POLLIN);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        if (::recv(fd, buffer, sizeof buffer, 0) <= 0)
+            break;
+    }
+    ::close(fd);
+}
+
+void ScriptedFtpServer::Session::SendData(std::string_view bytes, bool reset) {
+    const int fd = OpenDataConnection();
     SendAll(fd, bytes);
     if (reset) {
         const linger abortive{1, 0};

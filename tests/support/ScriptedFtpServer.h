@@ -33,10 +33,14 @@ public:
         // Opens the data connection (accepts it in passive mode, connects in active mode), sends the
         // bytes and closes it; with reset the close is abortive (RST).
         void SendData(std::string_view bytes, bool reset = false);
+        // Opens the data connection and sends the bytes, then keeps it open and silent until the
+        // client closes it.
+        void StallData(std::string_view bytes);
         void Close(); // closes the control connection
 
     private:
         friend class ScriptedFtpServer;
+        int OpenDataConnection();
         explicit Session(ScriptedFtpServer& server) : server_(server) {}
         ScriptedFtpServer& server_;
         int control_ = -1;

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 
 #include "ShopFixture.h"
+#include "core/Exception.h"
 #include "core/Text1252.h"
 #include "core/Unscramble.h"
 #include "platform/QtText.h"
+#include "platform/Shell.h"
 #include "scripts/uAguarde.h"
 #include "support/Firebird.h"
 #include "support/Mariadb.h"
@@ -128,4 +131,40 @@ TEST(PreChecks, ConfMyLoginDecidesOnAMysqlServer) {
             EXPECT_EQ(shop.messages[0], Q("Conexão com o MYSQL da internet não localizado."));
         }
     }
+}
+
+// No browser to open the download page is no error: the program still ends, and no update can run
+// without the archiver.
+TEST(PreChecks, ArchiverMissingAndNoBrowserStillCloses) {
+    Shop shop;
+    std::filesystem::remove(shop.programs + "/WinRAR/WinRAR.exe");
+    platform::SetShellOpenHook([](const std::string&) { throw Exception("no browser"); });
+    auto form = shop.ShowForm();
+    ASSERT_EQ(shop.messages.size(), 1u);
+    EXPECT_TRUE(shop.messages[0].startsWith("Favor fazer"));
+    EXPECT_TRUE(form->Timer2->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
+}
+
+// A run whose archiver left no executable: the next start puts Lumbrano.old back before the checks.
+TEST(PreChecks, MissingExecutableIsRestoredFromTheKeptCopy) {
+    Shop shop;
+    std::filesystem::rename(shop.Local("Lumbrano.exe"), shop.Local("Lumbrano.old"));
+    auto form = shop.ShowForm();
+    ASSERT_EQ(shop.messages.size(), 1u);
+    EXPECT_TRUE(shop.messages[0].contains("Lumbrano.old")) << shop.messages[0].toStdString();
+    EXPECT_EQ(ReadFile(shop.Local("Lumbrano.exe")), "old executable");
+    EXPECT_EQ(form->StatusPanel->text(), Q("Clique em Vadoverur agora ou pressione <ENTER>."));
+}
+
+// A dialog border without minimise and maximise, in the middle of the desktop.
+TEST(UpdateForm, DialogBorderCentredOnTheDesktop) {
+    Shop shop;
+    auto form = shop.ShowForm();
+    const Qt::WindowFlags flags = form->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    const QPoint centre = form->screen()->availableGeometry().center();
+    EXPECT_LE((form->geometry().center() - centre).manhattanLength(), 10);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "core/Text1252.h"
 #include "core/Unscramble.h"
 #include "platform/Files.h"
+#include "platform/Process.h"
 #include "platform/QtText.h"
 #include "support/FtpServer.h"
 #include "support/Mariadb.h"
@@ -315,4 +317,66 @@ TEST(UpdateRun, SairDuringATransferClosesCleanly) {
     EXPECT_TRUE(dll == "old library" || dll == release.dll);
     for (const auto& e : std::filesystem::directory_iterator(shop.shop))
         EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
+}
+
+// Enter after a run starts the next run: the focus goes back to "&Vadoverur agora", not to "&Sair".
+TEST(UpdateRun, FocusReturnsToTheRunButton) {
+    Shop shop; // an empty maker's folder: a run with nothing to fetch
+    FtpServer server(shop.ftpRoot, "lumbrano", Shop::kFtpPassword);
+    shop.UseFtp(server.Port(), true);
+    auto form = shop.ShowForm();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->Button1, Qt::Key_Return);
+    EXPECT_EQ(form->lblstatus->text(), Q("Vadoverução finalizada com sucesso."));
+    EXPECT_EQ(QApplication::focusWidget(), form->Button1);
+    EXPECT_TRUE(form->isVisible());
+}
+
+// The archiver is a real program here. Whatever way it fails, the shop keeps an executable: the one it
+// had, byte for byte, and the operator is told.
+TEST(UpdateRun, ArchiverOutcomes) {
+    struct Case {
+        const char* what;
+        const char* script; // empty: WinRAR.exe cannot be started
+        bool extracts;
+        const char* message; // the start of the message; empty: none
+    } cases[] = {
+        {"cannot start", "", false, "Não foi possível iniciar o WinRAR ("},
+        {"exits without extracting", "#!/bin/sh\nexit 0\n", false, "O WinRAR terminou (código de saída 0)"},
+        {"exits with an error", "#!/bin/sh\nexit 3\n", false, "O WinRAR terminou (código de saída 3)"},
+        {"extracts", "#!/bin/sh\nprintf 'new executable' > Lumbrano.exe\n", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shop shop;
+        Release release;
+        release.Publish(shop);
+        const std::string archiver = shop.programs + "/WinRAR/WinRAR.exe";
+        std::ofstream(archiver, std::ios::trunc) << c.script;
+        if (*c.script)
+            std::filesystem::permissions(archiver, std::filesystem::perms::owner_all);
+        platform::SetProcessStartHook(nullptr); // the real start
+        FtpServer server(shop.ftpRoot, "lumbrano", Shop::kFtpPassword);
+        shop.UseFtp(server.Port(), true);
+        auto form = shop.ShowForm();
+        form->Button1->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->ArchiverWatch->isActive(); }, 10000));
+        EXPECT_FALSE(form->ftpupdate.IsConnected());
+        EXPECT_TRUE(form->Button1->isEnabled());
+        EXPECT_EQ(ReadFile(shop.Local("Lumbrano.old")), "old executable");
+        if (c.extracts) {
+            EXPECT_TRUE(shop.messages.empty());
+            EXPECT_EQ(ReadFile(shop.Local("Lumbrano.exe")), "new executable");
+            EXPECT_EQ(form->lblstatus->text(), Q("Vadoverução finalizada com sucesso."));
+            continue;
+        }
+        EXPECT_EQ(ReadFile(shop.Local("Lumbrano.exe")), "old executable");
+        ASSERT_EQ(shop.messages.size(), 1u);
+        EXPECT_TRUE(shop.messages[0].startsWith(Q(c.message))) << shop.messages[0].toStdString();
+        EXPECT_TRUE(shop.messages[0].contains(Q("O Lumbrano.exe anterior foi restaurado de Lumbrano.old.")))
+            << shop.messages[0].toStdString();
+        EXPECT_EQ(form->lblstatus->text(),
+                  Q("Vadoverução finalizada com erros, feche os aplicativos e tente denovo."));
+    }
 }

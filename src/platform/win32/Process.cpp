@@ -1,5 +1,5 @@
 // Process start through the system: the command line goes to Windows as given, which finds the
-// program and splits the arguments itself.
+// program and splits the arguments itself. The process handle is kept to ask for its end.
 #include <windows.h>
 
 #include "core/Exception.h"
@@ -7,8 +7,30 @@
 #include "platform/win32/SystemMessage.h"
 
 namespace vadoveru::platform::detail {
+namespace {
 
-void StartProcessWithSystem(std::string_view commandLine) {
+class Win32Process : public StartedProcess {
+public:
+    explicit Win32Process(HANDLE process) : process_(process) {}
+    ~Win32Process() override { ::CloseHandle(process_); }
+    Win32Process(const Win32Process&) = delete;
+    Win32Process& operator=(const Win32Process&) = delete;
+
+    std::optional<int> ExitCode() override {
+        if (::WaitForSingleObject(process_, 0) != WAIT_OBJECT_0)
+            return std::nullopt;
+        DWORD code = 0;
+        ::GetExitCodeProcess(process_, &code);
+        return static_cast<int>(code);
+    }
+
+private:
+    HANDLE process_;
+};
+
+} // namespace
+
+std::unique_ptr<StartedProcess> StartProcessWithSystem(std::string_view commandLine) {
     std::string line(commandLine); // the system may write into the buffer
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -20,7 +42,7 @@ void StartProcessWithSystem(std::string_view commandLine) {
         throw Exception("Cannot start " + std::string(commandLine) + ": " +
                         win32::SystemMessage(::GetLastError()));
     ::CloseHandle(started.hThread);
-    ::CloseHandle(started.hProcess);
+    return std::make_unique<Win32Process>(started.hProcess);
 }
 
 } // namespace vadoveru::platform::detail

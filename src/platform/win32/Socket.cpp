@@ -175,32 +175,36 @@ void Socket::Close() {
 }
 
 Socket Socket::Connect(const std::string& address, int port, int timeoutMs) {
+    Socket s = BeginConnect(address, port);
+    if (!s.FinishConnect(timeoutMs > 0 ? timeoutMs : -1))
+        throw EIdConnectTimeout();
+    return s;
+}
+
+Socket Socket::BeginConnect(const std::string& address, int port) {
     const sockaddr_in sa = MakeAddress(address, port);
     Socket s(NewSocket());
-    const auto* target = reinterpret_cast<const sockaddr*>(&sa);
-    if (timeoutMs <= 0) {
-        if (::connect(Handle(s.fd_), target, sizeof sa) != 0)
-            throw EIdSocketError(LastError());
-    } else {
-        SetBlocking(s.fd_, false);
-        if (::connect(Handle(s.fd_), target, sizeof sa) != 0) {
-            if (LastError() != WSAEWOULDBLOCK)
-                throw EIdSocketError(LastError());
-            bool failed = false;
-            if (!WaitFor(s.fd_, true, timeoutMs, &failed))
-                throw EIdConnectTimeout();
-            if (failed) {
-                int error = 0;
-                int length = sizeof error;
-                ::getsockopt(Handle(s.fd_), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
-                throw EIdSocketError(error != 0 ? error : WSAECONNREFUSED);
-            }
-        }
-        SetBlocking(s.fd_, true);
-    }
-    const BOOL one = TRUE;
-    ::setsockopt(Handle(s.fd_), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+    SetBlocking(s.fd_, false);
+    if (::connect(Handle(s.fd_), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 &&
+        LastError() != WSAEWOULDBLOCK)
+        throw EIdSocketError(LastError());
     return s;
+}
+
+bool Socket::FinishConnect(int waitMs) {
+    bool failed = false;
+    if (!WaitFor(fd_, true, waitMs, &failed))
+        return false;
+    if (failed) {
+        int error = 0;
+        int length = sizeof error;
+        ::getsockopt(Handle(fd_), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
+        throw EIdSocketError(error != 0 ? error : WSAECONNREFUSED);
+    }
+    SetBlocking(fd_, true);
+    const BOOL one = TRUE;
+    ::setsockopt(Handle(fd_), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+    return true;
 }
 
 Socket Socket::Listen(const std::string& address, int port, int backlog) {
@@ -265,8 +269,8 @@ std::size_t Socket::Receive(char* buffer, std::size_t size, int timeoutMs) const
     }
 }
 
-bool Socket::Readable() const {
-    return WaitFor(fd_, false, 0);
+bool Socket::WaitReadable(int waitMs) const {
+    return WaitFor(fd_, false, waitMs);
 }
 
 } // namespace vadoveru::platform

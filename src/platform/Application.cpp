@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 
+#include <QWidget>
+
 #include "platform/Dialogs.h"
 
 namespace vadoveru::platform {
@@ -28,6 +30,12 @@ void HandleException(const std::exception& error) {
 
 void ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void RepaintChanged(QWidget& widget) {
+    // The window's pending update request, handled at once: it paints the changed regions and shows them.
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(widget.window(), &request);
 }
 
 } // namespace vadoveru::platform

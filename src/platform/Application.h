@@ -28,6 +28,10 @@ void HandleException(const std::exception& error);
 // Lets the user interface handle all pending events.
 void ProcessMessages();
 
+// Repaints the widget's window now, as a synchronous repaint would, but draws only what changed since
+// its last paint: what a full repaint would show, without drawing the unchanged rest again.
+void RepaintChanged(QWidget& widget);
+
 // Runs an event handler; an error it lets through goes to the default handler instead of unwinding
 // through Qt's event loop.
 template <class Handler> void Guarded(Handler&& handler) {

@@ -62,7 +62,7 @@ void Tfrmvelkoupdate::ftpupdateStatus(ftp::TIdStatus status, const std::string& 
         Gauge1->SetForeColor(clYellow);
         ResetGauge();
     }
-    repaint();
+    platform::RepaintChanged(*this);
 }
 
 } // namespace vadoveru::update

@@ -146,15 +146,19 @@ bool Tfrmvelkoupdate::MirrorFolder(bool& fetched) {
             all += l + "\n";
         return all;
     }()));
-    Memo3->repaint();
+    platform::RepaintChanged(*Memo3);
     const std::string label = FromQString(Label9->text());
     const std::string executable = label.substr(0, label.find(W(kExecutableMarker)));
 
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        new QTreeWidgetItem(TreeView3, QStringList(ToQString(lines[i])));
-        SetNodeState(static_cast<int>(i), NeedsFetch(ListedItem(i).EntryName, i) ? nsToFetch : nsUpToDate);
-    }
-    TreeView3->repaint();
+    QList<QTreeWidgetItem*> nodes;
+    nodes.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines)
+        nodes.append(new QTreeWidgetItem(QStringList(ToQString(line))));
+    TreeView3->addTopLevelItems(nodes); // one insertion for the whole list
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        SetNodeState(static_cast<int>(i), NeedsFetch(ListedItem(i).EntryName, i) ? nsToFetch : nsUpToDate,
+                     false);
+    platform::RepaintChanged(*TreeView3); // the whole list at once
 
     bool failed = false;
     for (std::size_t i = 0; i < lines.size() && !closeRequested_; ++i) {

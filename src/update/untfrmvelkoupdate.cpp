@@ -66,6 +66,8 @@ Tfrmvelkoupdate::Tfrmvelkoupdate() {
     platform::CentreOnDesktop(*this);
     setFont(MakeFont("MS Sans Serif", 11));
     ImageList1 = StateImages();
+    for (const QPixmap& image : ImageList1)
+        stateIcons_.emplace_back(image);
     BuildLayout();
 
     ftpupdate.Passive = true;
@@ -202,12 +204,13 @@ int Tfrmvelkoupdate::NodeStateOf(int index) const {
     return item ? item->data(0, Qt::UserRole).toInt() : -1;
 }
 
-void Tfrmvelkoupdate::SetNodeState(int index, NodeState state) {
+void Tfrmvelkoupdate::SetNodeState(int index, NodeState state, bool repaintTree) {
     if (QTreeWidgetItem* item = TreeView3->topLevelItem(index)) {
         item->setData(0, Qt::UserRole, static_cast<int>(state));
-        item->setIcon(0, QIcon(ImageList1[static_cast<std::size_t>(state)]));
+        item->setIcon(0, stateIcons_[static_cast<std::size_t>(state)]);
     }
-    TreeView3->repaint();
+    if (repaintTree)
+        platform::RepaintChanged(*TreeView3);
 }
 
 void Tfrmvelkoupdate::showEvent(QShowEvent* event) {

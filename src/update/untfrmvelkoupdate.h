@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
@@ -120,11 +121,13 @@ private:
     bool ReplaceExecutable(const std::string& executable);
     std::string RestoreExecutable(const std::string& executable);
     void ResetGauge();
-    void SetNodeState(int index, NodeState state);
+    // Sets node index's state image; repaints the tree unless told not to (a whole list at once).
+    void SetNodeState(int index, NodeState state, bool repaintTree = true);
     void SetLabel9(const std::string& text, TColor color);
     void SetCaption(QLabel* label, const std::string& text);
     void StartScriptRunnerIfNeeded();
 
+    std::vector<QIcon> stateIcons_; // ImageList1 as icons, made once
     TColor label9Color_ = clRed;
     double transferRate_ = 0;
     bool shown_ = false;

@@ -26,13 +26,29 @@ std::string FormatGrouped(std::int64_t value, const RegionalSettings& rs) {
 }
 
 std::string FormatTwoDecimals(double value, const RegionalSettings& rs) {
-    const double hundredths = std::round(std::fabs(value) * 100.0);
-    const auto whole = static_cast<std::uint64_t>(hundredths / 100.0);
-    const auto fraction = static_cast<unsigned>(hundredths - static_cast<double>(whole) * 100.0);
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02u", fraction);
-    const bool negative = value < 0 && hundredths > 0;
-    return (negative ? "-" : "") + std::to_string(whole) + rs.decimalSeparator + buf;
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    const double magnitude = std::fabs(value);
+    std::string whole;
+    unsigned hundredths;
+    if (magnitude < 0x1p46) { // the hundredths are exact in a double and fit 64 bits
+        const auto all = static_cast<std::uint64_t>(std::round(magnitude * 100.0));
+        whole = std::to_string(all / 100);
+        hundredths = static_cast<unsigned>(all % 100);
+    } else { // whole part and fraction apart, as the whole part may not fit any integer type
+        // Here doubles lie 1/64 or more apart: the fraction is at most 63/64 and rounds below 100.
+        const double integral = std::floor(magnitude);
+        hundredths = static_cast<unsigned>(std::round((magnitude - integral) * 100.0));
+        char digits[400];
+        std::snprintf(digits, sizeof digits, "%.0f", integral);
+        whole = digits;
+    }
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, "%02u", hundredths);
+    const bool negative = value < 0 && (hundredths > 0 || whole != "0");
+    return (negative ? "-" : "") + whole + rs.decimalSeparator + fraction;
 }
 
 std::string FormatClock(unsigned hours, unsigned minutes, unsigned seconds) {

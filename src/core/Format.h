@@ -12,7 +12,8 @@ namespace vadoveru {
 // "##,###,##0": digit groups of three with the thousands separator, at least one digit.
 std::string FormatGrouped(std::int64_t value, const RegionalSettings& rs = Regional());
 
-// "0.00": two decimals (halves away from zero) with the decimal separator.
+// "0.00": two decimals (halves away from zero) with the decimal separator. Any double is safe: NaN
+// gives "NAN", infinities "INF" and "-INF", and values beyond 64 bits all their digits.
 std::string FormatTwoDecimals(double value, const RegionalSettings& rs = Regional());
 
 // "%2d:%2d:%2d" of hours, minutes and seconds.

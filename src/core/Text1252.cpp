@@ -38,6 +38,60 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// One character read from UTF-8: its code point and the bytes it took. An ill-formed sequence (a byte
+// that cannot start one, an overlong form, a surrogate, a value above U+10FFFF, a missing continuation
+// byte) takes the bytes up to where it went wrong, at least one, and gives no code point: the next
+// character is read from the byte that broke the sequence.
+struct Utf8Char {
+    char32_t cp;
+    std::size_t length;
+    bool valid;
+};
+
+Utf8Char ReadUtf8(std::string_view text, std::size_t i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80)
+        return {b, 1, true};
+    std::size_t length;
+    char32_t cp;
+    unsigned char low = 0x80, high = 0xBF; // the range of the next byte
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2, cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3, cp = b & 0x0F;
+        if (b == 0xE0)
+            low = 0xA0; // below: overlong
+        if (b == 0xED)
+            high = 0x9F; // above: surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4, cp = b & 0x07;
+        if (b == 0xF0)
+            low = 0x90; // below: overlong
+        if (b == 0xF4)
+            high = 0x8F; // above: beyond U+10FFFF
+    } else {
+        return {0, 1, false}; // a continuation byte, C0 and C1 (overlong), F5..FF
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if (i + k >= text.size())
+            return {0, k, false};
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if (next < low || next > high)
+            return {0, k, false};
+        cp = (cp << 6) | (next & 0x3F);
+        low = 0x80, high = 0xBF;
+    }
+    return {cp, length, true};
+}
+
+bool IsHighSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char32_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
 } // namespace
 
 std::u16string Utf16FromCp1252(std::string_view text) {
@@ -53,8 +107,9 @@ std::string Cp1252FromUtf16(std::u16string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF &&
-            i + 1 < text.size()) // a surrogate pair is one unmappable character
+        // A surrogate pair is one character (none of them is in Windows-1252); a lone surrogate is
+        // one unmappable character of its own.
+        if (IsHighSurrogate(cp) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
             ++i, cp = 0x10000;
         out.push_back(FromUnicode(cp));
     }
@@ -73,34 +128,9 @@ std::string Cp1252FromUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        char32_t cp;
-        std::size_t len;
-        if (b < 0x80) {
-            cp = b, len = 1;
-        } else if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F, len = 2;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F, len = 3;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07, len = 4;
-        } else {
-            out.push_back('?');
-            ++i;
-            continue;
-        }
-        if (i + len > text.size()) {
-            out.push_back('?');
-            break;
-        }
-        bool valid = true;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto cont = static_cast<unsigned char>(text[i + k]);
-            valid = valid && (cont & 0xC0) == 0x80;
-            cp = (cp << 6) | (cont & 0x3F);
-        }
-        out.push_back(valid ? FromUnicode(cp) : '?');
-        i += valid ? len : 1;
+        const Utf8Char c = ReadUtf8(text, i);
+        out.push_back(c.valid ? FromUnicode(c.cp) : '?');
+        i += c.length;
     }
     return out;
 }

@@ -6,7 +6,9 @@
 namespace vadoveru {
 
 // Program text is Windows-1252 bytes. These are the only conversions to and from Unicode;
-// characters that Windows-1252 cannot hold become '?'.
+// characters that Windows-1252 cannot hold become '?', and so does each ill-formed part of the input
+// (a lone surrogate; in UTF-8 an overlong or surrogate form, a stray or missing continuation byte),
+// the character after it kept.
 std::u16string Utf16FromCp1252(std::string_view text);
 std::string Cp1252FromUtf16(std::u16string_view text);
 

@@ -1,5 +1,6 @@
 #include "scripts/IBSQLParser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -17,14 +18,17 @@ std::string Upper(std::string text) {
     return text;
 }
 
-std::string Trim(const std::string& text) {
+std::string Trim(std::string_view text) {
     std::size_t first = 0, last = text.size();
     while (first < last && IsBlank(text[first]))
         ++first;
     while (last > first && IsBlank(text[last - 1]))
         --last;
-    return text.substr(first, last - first);
+    return std::string(text.substr(first, last - first));
 }
+
+// Consumed text is dropped once it is this long and more than half the buffer.
+constexpr std::size_t kCompactAt = 4096;
 
 bool OneOf(const std::string& word, std::initializer_list<const char*> choices) {
     for (const char* choice : choices)
@@ -94,7 +98,7 @@ void TIBSQLParser::Reset(const std::vector<std::string>& lines) {
     nextLine_ = 0;
     included_.clear();
     nextIncluded_ = 0;
-    buffer_.clear();
+    ClearBuffer();
     statement_.clear();
     tokens_.clear();
     error_.clear();
@@ -109,15 +113,34 @@ void TIBSQLParser::Include(std::vector<std::string> lines) {
     nextIncluded_ = 0;
 }
 
+void TIBSQLParser::Consume(std::size_t n) {
+    head_ += n;
+    if (head_ >= buffer_.size()) {
+        ClearBuffer();
+    } else if (head_ >= kCompactAt && head_ > buffer_.size() / 2) {
+        buffer_.erase(0, head_);
+        blankTo_ = blankTo_ > head_ ? blankTo_ - head_ : 0;
+        head_ = 0;
+    }
+}
+
+void TIBSQLParser::ClearBuffer() {
+    buffer_.clear();
+    head_ = 0;
+    blankTo_ = 0;
+}
+
 bool TIBSQLParser::MoreLines() const {
     return nextIncluded_ < included_.size() || (lines_ && nextLine_ < lines_->size());
 }
 
+// Blanks already seen are not looked at again: the scan goes on where the last one stopped.
 bool TIBSQLParser::BufferBlank() const {
-    for (char c : buffer_)
-        if (!IsBlank(c))
-            return false;
-    return true;
+    std::size_t i = std::max(blankTo_, head_);
+    while (i < buffer_.size() && IsBlank(buffer_[i]))
+        ++i;
+    blankTo_ = i;
+    return i == buffer_.size();
 }
 
 bool TIBSQLParser::Finished() const {
@@ -138,27 +161,31 @@ void TIBSQLParser::ReadLines() {
     while (BufferBlank() && MoreLines());
 }
 
+void TIBSQLParser::SkipLeadingBlanks() {
+    const std::string_view pending = Pending();
+    std::size_t n = 0;
+    while (n < pending.size() && IsBlank(pending[n]))
+        ++n;
+    Consume(n);
+}
+
 // Removes blanks and whole comments ahead of the statement; false when a comment is never closed.
 bool TIBSQLParser::SkipLeadingComments() {
-    auto trimLeft = [this] {
-        std::size_t n = 0;
-        while (n < buffer_.size() && IsBlank(buffer_[n]))
-            ++n;
-        buffer_.erase(0, n);
-    };
-    trimLeft();
-    while (buffer_.compare(0, 2, "/*") == 0) {
-        std::size_t close;
-        while ((close = buffer_.find("*/", 2)) == std::string::npos) {
+    SkipLeadingBlanks();
+    while (Pending().substr(0, 2) == "/*") {
+        // The search for the comment's end goes on after each line read where the last one stopped.
+        std::size_t from = 2, close;
+        while ((close = Pending().find("*/", from)) == std::string_view::npos) {
             if (!MoreLines())
                 return false;
+            from = std::max<std::size_t>(from, Pending().size() - 1);
             ReadLine();
         }
-        buffer_.erase(0, close + 2);
-        trimLeft();
-        if (buffer_.empty() && MoreLines()) {
+        Consume(close + 2);
+        SkipLeadingBlanks();
+        if (Pending().empty() && MoreLines()) {
             ReadLines();
-            trimLeft();
+            SkipLeadingBlanks();
         }
     }
     return true;
@@ -166,12 +193,13 @@ bool TIBSQLParser::SkipLeadingComments() {
 
 // Ends the token that runs from the buffer's start to `at`, taking the blanks after it along.
 void TIBSQLParser::EndToken(std::size_t at) {
-    while (at < buffer_.size() && IsBlank(buffer_[at]))
+    const std::string_view pending = Pending();
+    while (at < pending.size() && IsBlank(pending[at]))
         ++at;
-    const std::string text = buffer_.substr(0, at);
+    const std::string_view text = pending.substr(0, at);
     statement_ += text;
-    buffer_.erase(0, at);
     const std::string token = Trim(text);
+    Consume(at);
     if (!token.empty())
         AddToken(token);
 }
@@ -213,7 +241,7 @@ TIBParseKind TIBSQLParser::NextStatement(const std::string& terminator) {
     if (nextIncluded_ >= included_.size())
         startLine_ = nextLine_ ? nextLine_ - 1 : 0;
     if (!SkipLeadingComments()) {
-        buffer_.clear();
+        ClearBuffer();
         error_ = "Invalid Comment";
         return stmtERR;
     }
@@ -224,12 +252,13 @@ TIBParseKind TIBSQLParser::NextStatement(const std::string& terminator) {
         const std::size_t semicolon = statement_.rfind(';');
         if (semicolon != std::string::npos)
             statement_.erase(semicolon);
-        if (!buffer_.empty() && buffer_[0] == '\r')
-            buffer_.erase(0, 1);
+        if (Pending().substr(0, 1) == "\r")
+            Consume(1);
         return ClassifyStatement(tokens_);
     };
     for (;;) {
-        if (i >= buffer_.size()) {
+        const std::string_view pending = Pending(); // valid until the buffer changes
+        if (i >= pending.size()) {
             // The end of a line ends a token unless a quote or a comment is still open.
             if (!inSingle && !inDouble && !inComment && i > 0) {
                 EndToken(i);
@@ -242,9 +271,9 @@ TIBParseKind TIBSQLParser::NextStatement(const std::string& terminator) {
             ReadLines();
             continue;
         }
-        const char c = buffer_[i];
+        const char c = pending[i];
         if (inComment) {
-            if (buffer_.compare(i, 2, "*/") == 0) {
+            if (pending.compare(i, 2, "*/") == 0) {
                 inComment = false;
                 i += 2;
             } else {
@@ -252,7 +281,7 @@ TIBParseKind TIBSQLParser::NextStatement(const std::string& terminator) {
             }
             continue;
         }
-        if (!inSingle && !inDouble && buffer_.compare(i, 2, "/*") == 0) {
+        if (!inSingle && !inDouble && pending.compare(i, 2, "/*") == 0) {
             inComment = true;
             i += 2;
             continue;
@@ -271,11 +300,11 @@ TIBParseKind TIBSQLParser::NextStatement(const std::string& terminator) {
         }
         if (!inSingle && !inDouble) {
             if (!blockMode_ && !terminator.empty() &&
-                buffer_.compare(i, terminator.size(), terminator) == 0) {
-                const std::string piece = buffer_.substr(0, i);
+                pending.compare(i, terminator.size(), terminator) == 0) {
+                const std::string_view piece = pending.substr(0, i);
                 statement_ += piece;
-                buffer_.erase(0, i + terminator.size());
                 const std::string last = Upper(Trim(piece));
+                Consume(i + terminator.size());
                 if (!last.empty())
                     tokens_.push_back(last);
                 return ClassifyStatement(tokens_);
@@ -291,9 +320,9 @@ TIBParseKind TIBSQLParser::NextStatement(const std::string& terminator) {
         ++i;
     }
     // The lines ran out: what was gathered is the statement.
-    statement_ += buffer_;
-    const std::string last = Trim(buffer_);
-    buffer_.clear();
+    statement_ += Pending();
+    const std::string last = Trim(Pending());
+    ClearBuffer();
     if (!last.empty())
         tokens_.push_back(last);
     return ClassifyStatement(tokens_);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vadoveru::scripts {
@@ -35,7 +36,8 @@ enum TIBParseKind {
 TIBParseKind ClassifyStatement(const std::vector<std::string>& tokens);
 
 // Cuts a script, given as lines, into statements. Lines enter a work buffer as CR LF followed by the
-// line; lines of an included file are read before the rest of the script.
+// line; lines of an included file are read before the rest of the script. The time taken grows in
+// step with the script's size: every byte is looked at a bounded number of times.
 class TIBSQLParser {
 public:
     // Starts over on these lines (kept by reference: the owner's list), with no included lines.
@@ -60,15 +62,24 @@ private:
     void ReadLine();
     void ReadLines();
     bool SkipLeadingComments();
+    void SkipLeadingBlanks();
     void EndToken(std::size_t at);
     void AddToken(const std::string& token);
     bool BlockEnded() const;
+
+    // The unconsumed text of the work buffer. Consumed text is dropped from the front in bulk, so the
+    // rest is not moved for every token.
+    std::string_view Pending() const { return std::string_view(buffer_).substr(head_); }
+    void Consume(std::size_t n);
+    void ClearBuffer();
 
     const std::vector<std::string>* lines_ = nullptr;
     std::size_t nextLine_ = 0;
     std::vector<std::string> included_;
     std::size_t nextIncluded_ = 0;
     std::string buffer_;
+    std::size_t head_ = 0;            // where the unconsumed text starts in buffer_
+    mutable std::size_t blankTo_ = 0; // buffer_ from head_ up to here is known to be blanks
     std::string statement_;
     std::vector<std::string> tokens_;
     std::string error_;

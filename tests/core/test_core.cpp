@@ -89,6 +89,64 @@ TEST(Format, PatternsWithBrazilianSettings) {
     EXPECT_EQ(FormatDateTime("d/m/yy h:n:s.zzz", t), "7/12/26 14:35:10.000");
 }
 
+// Every double is safe to format, including those that no 64-bit integer holds.
+TEST(Format, TwoDecimalsOfAnyDouble) {
+    const std::pair<double, const char*> cases[] = {
+        {409.6, "409,60"},
+        {-2.5, "-2,50"},
+        {0.125, "0,13"},
+        {-0.001, "0,00"},
+        {12345678.994, "12345678,99"},
+        {70368744177663.9921875, "70368744177663,99"},
+        {70368744177664.5, "70368744177664,50"},
+        {9007199254740991.0, "9007199254740991,00"},
+        {18446744073709551616.0, "18446744073709551616,00"},
+        {-1e20, "-100000000000000000000,00"},
+        {std::nan(""), "NAN"},
+        {HUGE_VAL, "INF"},
+        {-HUGE_VAL, "-INF"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(FormatTwoDecimals(value), text) << value;
+    const std::string largest = FormatTwoDecimals(1.7976931348623157e308);
+    EXPECT_EQ(largest.substr(0, 6), "179769");
+    EXPECT_EQ(largest.size(), 309u + 3u);
+}
+
+// Ill-formed input becomes one '?' per broken part and never takes the character after it along.
+TEST(Text1252, IllFormedInputIsReplacedAndTheNextCharacterKept) {
+    const std::pair<std::u16string, std::string> utf16[] = {
+        {{0xD800, 'A', 'B'}, "?AB"},   // lone high surrogate
+        {{'A', 0xDC00, 'B'}, "A?B"},   // lone low surrogate
+        {{0xDBFF}, "?"},               // high surrogate at the end
+        {{0xD83D, 0xDE00, 'x'}, "?x"}, // a pair is one character
+        {{0xDE00, 0xD83D, 'x'}, "??x"},
+    };
+    for (const auto& [in, out] : utf16)
+        EXPECT_EQ(Cp1252FromUtf16(in), out) << in.size();
+    const std::pair<std::string, std::string> utf8[] = {
+        {"\xC0\x80", "??"},             // overlong NUL
+        {"\xC1\xA1", "??"},             // overlong 'a'
+        {"\xE0\x81\xA1z", "???z"},      // overlong in three bytes
+        {"\xF0\x80\x81\xA1z", "????z"}, // overlong in four bytes
+        {"\xED\xA0\x80z", "???z"},      // a surrogate's code point
+        {"\xF4\x90\x80\x80", "????"},   // above U+10FFFF
+        {"\xF5\x80", "??"},             // no such lead byte
+        {"\xE2\x82"
+         "A",
+         "?A"},        // cut short, next character kept
+        {"\xC3", "?"}, // cut short at the end
+        {"\x80\xBF"
+         "a",
+         "??a"},                              // stray continuation bytes
+        {"\xE2\x82\xAC\xC3\xA7", "\x80\xE7"}, // well-formed: euro sign, c cedilla
+        {"\xF0\x9F\x98\x80!", "?!"},          // well-formed, outside Windows-1252
+        {"\xEF\xBF\xBF", "?"},                // U+FFFF is well-formed
+    };
+    for (const auto& [in, out] : utf8)
+        EXPECT_EQ(Cp1252FromUtf8(in), out) << testing::PrintToString(in);
+}
+
 TEST(Text1252, ConvertsBothWaysAndReplacesWhatItCannotHold) {
     const std::string bytes = "\xE7\xE3\x80\x9F";
     EXPECT_EQ(Utf8FromCp1252(bytes), "çã€Ÿ");

@@ -189,3 +189,73 @@ TEST(IBSQLParserTest, IncludedLinesComeFirstAndKeepTheScriptStartLine) {
     EXPECT_EQ(parser.StatementStartLine(), 2u);
     EXPECT_TRUE(parser.Finished());
 }
+
+// Large scripts of the shapes that data loads have: the work buffer drops consumed text in bulk, and
+// every statement must come out whole across those drops.
+TEST(IBSQLParserTest, LargeScriptsComeOutWhole) {
+    {
+        SCOPED_TRACE("blank lines between statements");
+        std::vector<std::string> lines = {"insert into t values (1);"};
+        lines.insert(lines.end(), 100000, " ");
+        lines.insert(lines.end(), 100000, "");
+        lines.push_back("insert into t values (2);");
+        lines.insert(lines.end(), 50000, " ");
+        TIBSQLParser parser;
+        parser.Reset(lines);
+        EXPECT_EQ(parser.NextStatement(";"), stmtDML);
+        EXPECT_EQ(parser.Statement(), "insert into t values (1)");
+        EXPECT_EQ(parser.NextStatement(";"), stmtDML);
+        EXPECT_EQ(parser.Statement(), "insert into t values (2)");
+        EXPECT_EQ(parser.StatementStartLine(), 200001u);
+        EXPECT_EQ(parser.NextStatement(";"), stmtEMPTY); // the trailing blank lines
+        EXPECT_TRUE(parser.Finished());
+    }
+    {
+        SCOPED_TRACE("one INSERT with many values on one line");
+        std::string line = "INSERT INTO T VALUES (";
+        std::vector<std::string> expected = {"INSERT", "INTO", "T", "VALUES", "("};
+        for (int i = 0; i < 100000; ++i) {
+            line += std::to_string(i) + ", ";
+            expected.push_back(std::to_string(i) + ",");
+        }
+        line += "'a;b' );";
+        expected.insert(expected.end(), {"'a;b'", ")"});
+        expected[4] = "(0,";
+        expected.erase(expected.begin() + 5);
+        TIBSQLParser parser;
+        const std::vector<std::string> lines = {line, "commit;"};
+        parser.Reset(lines);
+        EXPECT_EQ(parser.NextStatement(";"), stmtDML);
+        EXPECT_EQ(parser.Statement(), line.substr(0, line.size() - 1));
+        EXPECT_EQ(parser.Tokens(), expected);
+        EXPECT_EQ(parser.NextStatement(";"), stmtCOMMIT);
+        EXPECT_TRUE(parser.Finished());
+    }
+    {
+        SCOPED_TRACE("many statements on one line");
+        std::string line;
+        for (int i = 0; i < 20000; ++i)
+            line += "delete from t" + std::to_string(i) + "; ";
+        const std::vector<std::string> lines = {line};
+        TIBSQLParser parser;
+        parser.Reset(lines);
+        int cut = 0;
+        while (!parser.Finished()) {
+            ASSERT_EQ(parser.NextStatement(";"), stmtDML);
+            ASSERT_EQ(parser.Statement(), "delete from t" + std::to_string(cut));
+            ++cut;
+        }
+        EXPECT_EQ(cut, 20000);
+    }
+    {
+        SCOPED_TRACE("a long leading comment");
+        std::vector<std::string> lines = {"/* header"};
+        lines.insert(lines.end(), 100000, "   still the header, with a * and a / but not both");
+        lines.push_back("*/ select 1 from t;");
+        TIBSQLParser parser;
+        parser.Reset(lines);
+        EXPECT_EQ(parser.NextStatement(";"), stmtDML);
+        EXPECT_EQ(parser.Statement(), "select 1 from t");
+        EXPECT_TRUE(parser.Finished());
+    }
+}

@@ -6,25 +6,6 @@
 #include "platform/Files.h"
 
 namespace vadoveru::ftp {
-namespace {
-
-// The text split into lines at CR LF, LF and a lone CR; a last line without terminator is kept.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    return lines;
-}
-
-} // namespace
 
 int TIdFTP::ReadReply(const ReplyCodes& allowed) {
     try {

@@ -6,11 +6,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vadoveru::ftp {
 
 // Without leading and trailing blanks and control characters (every byte up to 0x20).
 std::string Trim(std::string_view text);
+// The text split into lines at CR LF, LF and a lone CR; a last line without terminator is kept.
+std::vector<std::string> SplitLines(const std::string& text);
 std::string TrimRight(std::string_view text);
 // ASCII letters upper-cased; other bytes unchanged.
 std::string UpperCase(std::string_view text);

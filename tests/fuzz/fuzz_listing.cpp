@@ -8,35 +8,15 @@
 #include <vector>
 
 #include "ftp/IdFTPList.h"
+#include "ftp/Strings.h"
 #include "update/UpdateRules.h"
-
-namespace {
-
-// The client's rule for a received listing: lines end at CR LF, LF or a lone CR; a last line
-// without an end is kept.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    return lines;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vadoveru;
     FuzzedDataProvider input(data, size);
     // "Now" anywhere from 1980 to 2100, as the parser's clock and as the local file's stamp.
     const TDateTime now = input.ConsumeFloatingPointInRange<double>(29221.0, 73051.0);
-    const std::vector<std::string> lines = SplitLines(input.ConsumeRemainingBytesAsString());
+    const std::vector<std::string> lines = ftp::SplitLines(input.ConsumeRemainingBytesAsString());
 
     ftp::TIdFTPListItems items([now] { return now; });
     if (!lines.empty()) {

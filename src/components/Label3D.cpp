@@ -21,8 +21,11 @@ double Radians(double degrees) {
     return degrees * std::numbers::pi / 180.0;
 }
 
+// x truncated toward zero. A product that is mathematically whole but comes out of sin or cos a hair
+// short of it (49.99999999999999 for sin 30° × 100) counts as that whole number.
 int Truncate(double x) {
-    return static_cast<int>(x);
+    constexpr double tolerance = 1e-6;
+    return static_cast<int>(x + std::copysign(tolerance, x));
 }
 
 // A line that stops one pixel short of its end point, as the platform draws lines. The border's

@@ -188,8 +188,20 @@ TEST(Label3DEscapement, RotatedTextStaysInsideItsRectangle) {
         RotatedPlacement expected;
     };
     const Case cases[] = {
-        {90, {0, 50, 10, 50}}, {180, {50, 10, 50, 10}}, {270, {10, 0, 10, 50}},
-        {360, {0, 0, 50, 10}}, {45, {0, 35, 42, 42}},   {135, {35, 42, 42, 42}},
+        {90, {0, 50, 10, 50}},
+        {180, {50, 10, 50, 10}},
+        {270, {10, 0, 10, 50}},
+        {360, {0, 0, 50, 10}},
+        {45, {0, 35, 42, 42}},
+        {135, {35, 42, 42, 42}},
+        // Products that are whole numbers (sin 30° × 50 = 25) stay whole, though the floating-point
+        // sine makes them a hair smaller.
+        {30, {0, 25, 48, 33}},
+        {120, {25, 48, 33, 48}},
+        {150, {43, 33, 48, 33}},
+        {240, {33, 5, 33, 48}},
+        {330, {5, 0, 48, 33}},
+        {210, {48, 8, 48, 33}},
     };
     for (const Case& c : cases) {
         const RotatedPlacement p = PlaceRotatedText(c.angle, 50, 10);

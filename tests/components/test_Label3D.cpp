@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "ImageProbe.h"
+#include "MouseInput.h"
 #include "components/Label3D.h"
 #include "core/Exception.h"
 #include "platform/Shell.h"
@@ -298,6 +299,22 @@ TEST_F(Label3D, LinkClickOpensTheAddressAndAlwaysFiresOnClick) {
         EXPECT_EQ(opened, c.opened) << c.name;
         EXPECT_EQ(clicks, 1) << c.name;
     }
+}
+
+// A double-click is one click and one double-click: the link opens once.
+TEST_F(Label3D, DoubleClickOnALinkOpensItOnce) {
+    std::vector<std::string> opened;
+    platform::SetShellOpenHook([&](const std::string& address) { opened.push_back(address); });
+    TmyLabel3D label;
+    label.SetLabelStyle(lsWWWAddress);
+    label.SetAddress("http://www.ordanix.com.br");
+    int clicks = 0, doubleClicks = 0;
+    label.OnClick = [&](QObject*) { ++clicks; };
+    label.OnDblClick = [&](QObject*) { ++doubleClicks; };
+    test::DoubleClick(label);
+    EXPECT_EQ(opened, std::vector<std::string>{"http://www.ordanix.com.br"});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(doubleClicks, 1);
 }
 
 TEST_F(Label3D, LinkHoverUnderlinesInRedAndRestoresOnLeave) {

@@ -1,5 +1,6 @@
-// Process start on POSIX: the Windows command line is split by the Windows rules, the program path
-// mapped like any file path, and the program started detached in the current working folder.
+// Process start on POSIX: the Windows command line is split by the Windows rules (an unquoted program
+// path with blanks is found as Windows finds it), the program path mapped like any file path, and the
+// program started detached in the current working folder.
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,7 +14,8 @@
 namespace vadoveru::platform::detail {
 
 void StartProcessWithSystem(std::string_view commandLine) {
-    std::vector<std::string> args = SplitCommandLine(commandLine);
+    std::vector<std::string> args = SplitCommandLineFindingProgram(
+        commandLine, [](const std::string& program) { return FileExists(program); });
     if (args.empty())
         throw Exception("Empty command line");
     args[0] = ResolvePath(args[0]);

@@ -36,6 +36,9 @@ TEST(PreChecks, RefusalsStopWithTheirMessageAndClose) {
          "Arquivo conf_my.cfg não encontrado nesta pasta que você executou o vadoveru_lumbrano.exe", false},
         {"database unreachable", [](Shop& s) { std::filesystem::remove(s.root + "/maker.db"); },
          "Conexão com o MYSQL da internet não localizado.", true},
+        {"database file not a database",
+         [](Shop& s) { std::ofstream(s.root + "/maker.db", std::ios::binary) << std::string(4096, 'x'); },
+         "Conexão com o MYSQL da internet não localizado.", true},
         {"alias without SERVER NAME", [](Shop& s) { s.WriteAliasStore("[LOJA]\nTYPE=INTRBASE\n"); },
          "Alias LOJA do BDE não encontrado.", true},
     };

@@ -42,6 +42,10 @@ public:
     std::string Username;
     std::string Password;
     bool Passive = false;
+    // Passive data connections go to the address the control connection reached, on the port the
+    // 227 reply names; the reply's address is checked but not used, so a server cannot steer the
+    // client to another host. True connects to the reply's address instead.
+    bool PassiveUseReplyHost = false;
     // "Now" for the listing parser (the year of dates given without one).
     ListingClock Clock = vadoveru::Now;
 

@@ -10,6 +10,7 @@ void SocketHandle::Connect(const std::string& host, int port, int timeoutMs) {
     }
     RaiseStatus(hsConnecting, address);
     Socket = platform::Socket::Connect(address, port, timeoutMs);
+    Address = address;
 }
 
 } // namespace vadoveru::ftp

@@ -20,6 +20,7 @@ public:
     void Connect(const std::string& host, int port, int timeoutMs);
 
     platform::Socket Socket;
+    std::string Address; // the dotted address Connect reached (empty for an accepted socket)
 };
 
 } // namespace vadoveru::ftp

@@ -3,8 +3,10 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 
@@ -41,6 +43,30 @@ void Pie(QPainter& painter, const QRect& box, QPointF from, QPointF to) {
     if (span <= 1e-9)
         span += 360.0;
     painter.drawPie(box, RoundHalfEven(start * 16), RoundHalfEven(span * 16));
+}
+
+// A one-pixel line in the pen's colour from (x1, y1) toward (x2, y2); the end point itself is left
+// out, as the platform's line drawing does.
+void LineTo(QPainter& painter, int x1, int y1, int x2, int y2) {
+    const int dx = std::abs(x2 - x1);
+    const int dy = -std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1;
+    const int sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    QPolygon points;
+    while (x1 != x2 || y1 != y2) {
+        points << QPoint(x1, y1);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
+    }
+    painter.drawPoints(points);
 }
 
 // Combines src into dst pixel by pixel with exclusive-or.
@@ -243,14 +269,14 @@ void TGauge::DrawNeedle(QPainter& painter, const TRect& p) const {
     painter.setBrush(platform::ToQColor(backColor_));
     Pie(painter, EllipseBox(p.Left, p.Top, w, 2 * h - 1), QPointF(p.Left + w, p.Bottom - 1),
         QPointF(p.Left, p.Bottom - 1));
-    painter.drawLine(p.Left, p.Bottom, p.Left + w - 1, p.Bottom);
+    LineTo(painter, p.Left, p.Bottom, p.Left + w, p.Bottom);
     const int percent = FilledPercent();
     if (percent <= 0)
         return;
     const double a = percent / 100.0 * std::numbers::pi;
     const int half = width() / 2;
-    painter.drawLine(half, p.Bottom - 1, RoundHalfEven((1 - std::cos(a)) * half),
-                     RoundHalfEven((1 - std::sin(a)) * (p.Bottom - 1)));
+    LineTo(painter, half, p.Bottom - 1, RoundHalfEven((1 - std::cos(a)) * half),
+           RoundHalfEven((1 - std::sin(a)) * (p.Bottom - 1)));
 }
 
 // White text on black, combined by exclusive-or: it shows in the inverse of whatever lies below.

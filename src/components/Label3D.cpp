@@ -2,7 +2,6 @@
 
 #include <QEnterEvent>
 #include <QFontMetrics>
-#include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
 #include <cstdlib>
@@ -21,8 +20,11 @@ double Radians(double degrees) {
     return degrees * std::numbers::pi / 180.0;
 }
 
+// x truncated toward zero. A product that is mathematically whole but comes out of sin or cos a hair
+// short of it (49.99999999999999 for sin 30° × 100) counts as that whole number.
 int Truncate(double x) {
-    return static_cast<int>(x);
+    constexpr double tolerance = 1e-6;
+    return static_cast<int>(x + std::copysign(tolerance, x));
 }
 
 // A line that stops one pixel short of its end point, as the platform draws lines. The border's
@@ -68,7 +70,7 @@ RotatedPlacement PlaceRotatedText(int angle, int w, int h) {
     return p;
 }
 
-TmyLabel3D::TmyLabel3D(QWidget* owner) : QWidget(owner) {
+TmyLabel3D::TmyLabel3D(QWidget* owner) : TGraphicControl(owner) {
     resize(65, 17);
     font_.Name = "Arial";
 }
@@ -350,7 +352,7 @@ void TmyLabel3D::enterEvent(QEnterEvent* event) {
     }
     if (OnMouseEnter)
         OnMouseEnter(this);
-    QWidget::enterEvent(event);
+    TGraphicControl::enterEvent(event);
 }
 
 void TmyLabel3D::leaveEvent(QEvent* event) {
@@ -366,21 +368,7 @@ void TmyLabel3D::leaveEvent(QEvent* event) {
     }
     if (OnMouseExit)
         OnMouseExit(this);
-    QWidget::leaveEvent(event);
-}
-
-void TmyLabel3D::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
-    QWidget::mousePressEvent(event);
-}
-
-void TmyLabel3D::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click =
-        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    QWidget::mouseReleaseEvent(event);
-    if (click)
-        Click();
+    TGraphicControl::leaveEvent(event);
 }
 
 void TmyLabel3D::Click() {
@@ -394,8 +382,7 @@ void TmyLabel3D::Click() {
         }
         setCursor(Qt::PointingHandCursor); // also after a failure, so the busy cursor does not stay
     }
-    if (OnClick)
-        OnClick(this);
+    TGraphicControl::Click();
 }
 
 } // namespace vadoveru::components

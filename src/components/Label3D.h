@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QWidget>
 #include <cstdint>
 #include <string>
 
+#include "components/GraphicControl.h"
 #include "components/Graphics.h"
 #include "components/MarkedUpCaption.h"
 
@@ -32,7 +32,7 @@ RotatedPlacement PlaceRotatedText(int angle, int w, int h);
 // A windowless text label that draws shifted copies of its caption in shadow or highlight colours
 // under the caption itself for a three-dimensional look. It can turn the caption by any angle, draw
 // a border, act as a web or e-mail link, and interpret inline tags (Colored).
-class TmyLabel3D : public QWidget {
+class TmyLabel3D : public TGraphicControl {
     Q_OBJECT
 public:
     explicit TmyLabel3D(QWidget* owner = nullptr);
@@ -82,21 +82,19 @@ public:
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool value);
 
-    TNotifyEvent OnClick;
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseExit;
 
     void Paint(QPainter& canvas);
     // Draws (canvas given) or, with DT_CALCRECT, measures the caption in r.
     void DrawCaption(QPainter* canvas, TRect& r, unsigned flags);
-    void Click();
+    // Opens the link (when it is one), then fires OnClick.
+    void Click() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void AdjustBounds();
@@ -138,7 +136,6 @@ private:
     const TColor highlightColor_ = clBtnHighlight;
     const TColor linkHoverColor_ = clRed;
     TColor savedFontColor_ = clWindowText;
-    bool pressed_ = false;
 };
 
 } // namespace vadoveru::components

@@ -11,7 +11,7 @@
 
 namespace vadoveru::components {
 
-TNetGradient::TNetGradient(QWidget* owner) : QWidget(owner) {
+TNetGradient::TNetGradient(QWidget* owner) : TGraphicControl(owner) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(400, 25);
     font_.Style = fsBold;

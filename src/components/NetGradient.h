@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QWidget>
 #include <cstdint>
 #include <string>
 
+#include "components/GraphicControl.h"
 #include "components/Graphics.h"
 
 class QPainter;
@@ -16,8 +16,8 @@ enum TFillDirection : std::uint8_t { fdLeftToRight, fdRightToLeft };
 using TNumberOfColors = std::uint8_t;
 
 // A backdrop filled with a horizontal gradient of solid vertical bands, with one line of caption
-// text over it at (TextLeft, TextTop).
-class TNetGradient : public QWidget {
+// text over it at (TextLeft, TextTop). Its mouse events are those of every windowless control.
+class TNetGradient : public TGraphicControl {
     Q_OBJECT
 public:
     explicit TNetGradient(QWidget* owner = nullptr);

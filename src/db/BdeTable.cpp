@@ -47,13 +47,14 @@ TTable::Key TTable::MasterKey() const {
 SqlResult TTable::Fetch() {
     SqlConnection& connection = session_.OpenDatabase(DatabaseName).Connection();
     const std::vector<std::string> indexFields = FieldList(IndexFieldNames);
+    const std::vector<std::string> masterFields = FieldList(MasterFields);
     std::string sql = "select * from " + TableName;
     if (Master()) {
         key_ = MasterKey();
         const bool noMasterRow = !key_ || std::ranges::any_of(*key_, [](const auto& v) { return !v; });
         for (std::size_t i = 0; !noMasterRow && i < key_->size(); ++i) {
             // Master field i is matched by index field i (or the field of the same name).
-            const std::string& field = i < indexFields.size() ? indexFields[i] : FieldList(MasterFields)[i];
+            const std::string& field = i < indexFields.size() ? indexFields[i] : masterFields[i];
             sql += (i == 0 ? " where " : " and ") + field + " = " + connection.QuoteLiteral(*(*key_)[i]);
         }
         if (noMasterRow) // a NULL key equals no row

@@ -34,6 +34,13 @@ public:
             throw EDatabaseError(message + ": " + path);
         }
         sqlite3_busy_timeout(db_, BusyTimeoutMs);
+        // SQLite reads the file only at the first statement: reading the schema now makes a file that
+        // is no database fail at the connection, as a server login would.
+        if (sqlite3_exec(db_, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const std::string message = sqlite3_errmsg(db_);
+            sqlite3_close(db_);
+            throw EDatabaseError(message + ": " + path);
+        }
     }
     ~SqliteConnection() override { sqlite3_close(db_); }
     SqliteConnection(const SqliteConnection&) = delete;

@@ -28,6 +28,9 @@ DataAddress ParsePasvReply(std::string_view line) {
     }
     parts.resize(std::max<std::size_t>(parts.size(), 6));
 
+    // The address fields must be numbers too; the address itself is kept as the server wrote it.
+    for (std::size_t i = 0; i < 4; ++i)
+        StrToInt(parts[i]);
     DataAddress result;
     result.address = parts[0] + "." + parts[1] + "." + parts[2] + "." + parts[3];
     const long long port = static_cast<long long>(StrToInt(parts[4])) * 256 + StrToInt(parts[5]);

@@ -13,7 +13,7 @@ struct DataAddress {
 };
 
 // Reads "h1,h2,h3,h4,p1,p2" from between the first "(" and ")" of the reply line, or, without
-// parentheses, from after its last blank. A port field that is not a number raises EConvertError.
+// parentheses, from after its last blank. A field that is not a number raises EConvertError.
 DataAddress ParsePasvReply(std::string_view line);
 
 // "PORT h1,h2,h3,h4,p1,p2" for a dotted address and a port.

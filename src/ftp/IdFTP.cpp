@@ -84,7 +84,9 @@ void TIdFTP::PassiveTransfer(const std::string& command, TransferSink& sink, boo
         ParsePasvReply(lastReply_.Text.empty() ? std::string() : lastReply_.Text.front());
     auto client = std::make_unique<TIdTCPClient>();
     TakeOverSettings(*client);
-    client->Host = data.address;
+    // The control connection's own address, unless the reply's address is asked for.
+    const std::string controlAddress = handle_ && !handle_->Address.empty() ? handle_->Address : Host;
+    client->Host = PassiveUseReplyHost ? data.address : controlAddress;
     client->Port = data.port;
     TIdTCPClient& channel = *client;
     dataChannel_ = std::move(client);

@@ -48,6 +48,10 @@ public:
     // also takes over ReadTimeout (no byte within it: EIdReadTimeout) and OnWaitSlice.
     int AcceptTimeout = 0;
     int DataConnectTimeout = 0;
+    // Passive data connections go to the address the control connection reached, on the port the
+    // 227 reply names; the reply's address is checked but not used, so a server cannot steer the
+    // client to another host. True connects to the reply's address instead.
+    bool PassiveUseReplyHost = false;
     // "Now" for the listing parser (the year of dates given without one).
     ListingClock Clock = vadoveru::Now;
 

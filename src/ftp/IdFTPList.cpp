@@ -59,19 +59,22 @@ int WindowYear(int year, int currentYear) {
     return year;
 }
 
-// "mm/dd/yy hh:nn" with an optional AM/PM after the minutes; empty when it is no valid moment.
+// "mm/dd/yy hh:nn" with an optional AM/PM after the minutes; empty when it is no valid moment. Blanks
+// before each number are skipped, so a month or day padded with a blank (" 3/ 5/24") reads like
+// "03/05/24".
 std::optional<TDateTime> ReadDosDateTime(const std::string& text, const CalendarTime& now) {
-    const std::size_t blank = text.find(' ');
-    const std::string date = text.substr(0, blank);
-    const std::string time = blank == std::string::npos ? std::string() : text.substr(blank + 1);
-
-    const std::size_t slash1 = date.find('/');
-    const std::size_t slash2 = date.find('/', slash1 + 1);
-    if (slash1 == std::string::npos || slash2 == std::string::npos)
+    const std::size_t slash1 = text.find('/');
+    const std::size_t slash2 = slash1 == std::string::npos ? slash1 : text.find('/', slash1 + 1);
+    if (slash2 == std::string::npos)
         return std::nullopt;
-    const std::string yearText = Trim(date.substr(slash2 + 1));
-    const std::optional<int> month = ParseDigits(Trim(date.substr(0, slash1)));
-    const std::optional<int> day = ParseDigits(Trim(date.substr(slash1 + 1, slash2 - slash1 - 1)));
+    // The year runs from its first character after the second slash to the next blank.
+    const std::size_t yearStart = std::min(text.find_first_not_of(' ', slash2 + 1), text.size());
+    const std::size_t yearEnd = text.find(' ', yearStart);
+    const std::string time = yearEnd == std::string::npos ? std::string() : text.substr(yearEnd + 1);
+
+    const std::string yearText = text.substr(yearStart, yearEnd - yearStart);
+    const std::optional<int> month = ParseDigits(Trim(text.substr(0, slash1)));
+    const std::optional<int> day = ParseDigits(Trim(text.substr(slash1 + 1, slash2 - slash1 - 1)));
     std::optional<int> year = ParseDigits(yearText);
     if (!month || !day || !year)
         return std::nullopt;
@@ -84,7 +87,7 @@ std::optional<TDateTime> ReadDosDateTime(const std::string& text, const Calendar
     std::size_t end = colon + 1;
     while (end < time.size() && time[end] >= '0' && time[end] <= '9')
         ++end;
-    std::optional<int> hour = ParseDigits(time.substr(0, colon));
+    std::optional<int> hour = ParseDigits(Trim(time.substr(0, colon)));
     const std::optional<int> minute = ParseDigits(time.substr(colon + 1, end - colon - 1));
     const std::string suffix = UpperCase(Trim(time.substr(end)));
     if (!hour || !minute)

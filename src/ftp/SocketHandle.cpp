@@ -10,6 +10,7 @@ void SocketHandle::BeginConnect(const std::string& host, int port) {
     }
     RaiseStatus(hsConnecting, address);
     Socket = platform::Socket::BeginConnect(address, port);
+    Address = address;
 }
 
 } // namespace vadoveru::ftp

@@ -21,6 +21,7 @@ public:
     void BeginConnect(const std::string& host, int port);
 
     platform::Socket Socket;
+    std::string Address; // the dotted address Connect reached (empty for an accepted socket)
 };
 
 } // namespace vadoveru::ftp

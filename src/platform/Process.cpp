@@ -30,26 +30,9 @@ bool IsBlank(char c) {
 
 } // namespace
 
-std::vector<std::string> SplitCommandLine(std::string_view s) {
+std::vector<std::string> SplitArguments(std::string_view s) {
     std::vector<std::string> args;
     std::size_t i = 0;
-    while (i < s.size() && IsBlank(s[i]))
-        ++i;
-    if (i >= s.size())
-        return args;
-    // Program name: no backslash processing.
-    std::string program;
-    if (s[i] == '"') {
-        const auto close = s.find('"', i + 1);
-        program = std::string(
-            s.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1));
-        i = close == std::string_view::npos ? s.size() : close + 1;
-    } else {
-        while (i < s.size() && !IsBlank(s[i]))
-            program.push_back(s[i++]);
-    }
-    args.push_back(program);
-
     for (;;) {
         while (i < s.size() && IsBlank(s[i]))
             ++i;
@@ -86,6 +69,51 @@ std::vector<std::string> SplitCommandLine(std::string_view s) {
         args.push_back(arg);
     }
     return args;
+}
+
+std::vector<std::string> SplitCommandLine(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && IsBlank(s[i]))
+        ++i;
+    if (i >= s.size())
+        return {};
+    // Program name: no backslash processing.
+    std::string program;
+    if (s[i] == '"') {
+        const auto close = s.find('"', i + 1);
+        program = std::string(
+            s.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1));
+        i = close == std::string_view::npos ? s.size() : close + 1;
+    } else {
+        while (i < s.size() && !IsBlank(s[i]))
+            program.push_back(s[i++]);
+    }
+    std::vector<std::string> args{program};
+    for (std::string& arg : SplitArguments(s.substr(i)))
+        args.push_back(std::move(arg));
+    return args;
+}
+
+std::vector<std::string>
+SplitCommandLineFindingProgram(std::string_view s, const std::function<bool(const std::string&)>& isProgram) {
+    std::size_t start = 0;
+    while (start < s.size() && IsBlank(s[start]))
+        ++start;
+    if (start < s.size() && s[start] != '"') {
+        // Every place where a word ends is a possible end of the program path; the longest wins.
+        for (std::size_t end = s.size(); end > start; --end) {
+            if (end < s.size() && !(IsBlank(s[end]) && !IsBlank(s[end - 1])))
+                continue;
+            const std::string program(s.substr(start, end - start));
+            if (program.find_first_of(" \t") != std::string::npos && isProgram(program)) {
+                std::vector<std::string> args{program};
+                for (std::string& arg : SplitArguments(s.substr(end)))
+                    args.push_back(std::move(arg));
+                return args;
+            }
+        }
+    }
+    return SplitCommandLine(s);
 }
 
 void SetProcessStartHook(std::function<void(const std::string&)> hook) {

@@ -13,6 +13,14 @@ namespace vadoveru::platform {
 // next quote (when quoted) or blank; in arguments, 2n backslashes before a quote give n backslashes
 // and toggle quoting, 2n+1 give n backslashes and a literal quote, and "" inside quotes is a quote.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+// The arguments after a program name, split by the same rules.
+std::vector<std::string> SplitArguments(std::string_view arguments);
+// As SplitCommandLine, but an unquoted program path with blanks in it ("C:\Program Files\x.exe a")
+// runs as far as it names a program, as Windows finds it: of the prefixes that end where a word
+// ends, the longest one that isProgram accepts. With none, the program name ends at the first blank.
+std::vector<std::string>
+SplitCommandLineFindingProgram(std::string_view commandLine,
+                               const std::function<bool(const std::string&)>& isProgram);
 
 // A program started without waiting for it. Whether it has ended can be asked at any time without
 // blocking; the program goes on when this object goes away.

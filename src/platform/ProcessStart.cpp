@@ -1,6 +1,7 @@
-// Process start on POSIX: the Windows command line is split by the Windows rules, the program path
-// mapped like any file path, and the program started in a session of its own in the current working
-// folder. It stays our child, so its end can be asked for without waiting.
+// Process start on POSIX: the Windows command line is split by the Windows rules (an unquoted program
+// path with blanks is found as Windows finds it), the program path mapped like any file path, and the
+// program started in a session of its own in the current working folder. It stays our child, so its
+// end can be asked for without waiting.
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -42,7 +43,8 @@ private:
 } // namespace
 
 std::unique_ptr<StartedProcess> StartProcessWithSystem(std::string_view commandLine) {
-    std::vector<std::string> args = SplitCommandLine(commandLine);
+    std::vector<std::string> args = SplitCommandLineFindingProgram(
+        commandLine, [](const std::string& program) { return FileExists(program); });
     if (args.empty())
         throw Exception("Empty command line");
     args[0] = ResolvePath(args[0]);

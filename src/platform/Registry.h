@@ -37,6 +37,12 @@ std::string SystemErrorMessage(std::uint32_t code);
 // three above, a missing value included, raises the message for code 1012.
 RegistryValue ReadRegistryValue(RootKey root, std::string_view keyPath, std::string_view valueName);
 
+// A value read as a string, as the program reads ProgramFilesDir: text as it is, a number as its
+// decimal digits ("42"). Bytes have no string form and raise Exception "Invalid variant type conversion".
+std::string RegistryValueAsString(const RegistryValue& value);
+// ReadRegistryValue, then RegistryValueAsString.
+std::string ReadRegistryString(RootKey root, std::string_view keyPath, std::string_view valueName);
+
 // The same over a registry file's text, for tests and tools.
 RegistryValue ReadRegistryValueFrom(std::string_view regFileText, RootKey root, std::string_view keyPath,
                                     std::string_view valueName);

@@ -124,9 +124,11 @@ void Taguarde::RunDatabase(const std::string& entry) {
             // A commit that fails after a script is ignored: the next script goes on.
         }
         ++done;
-        // More listed scripts than counted ones (count 0 included) keep the bar full.
+        // More listed scripts than counted ones (count 0 included) keep the bar full. The bar ignores
+        // values outside its range (1..100), so the first steps of more than 200 scripts, which round
+        // to 0, are shown as its minimum, not as whatever it showed before.
         const double position = count > 0 ? std::nearbyint(100.0 / count * done) : 100.0;
-        pb1->setValue(static_cast<int>(std::min(position, 100.0)));
+        pb1->setValue(static_cast<int>(std::clamp(position, double(pb1->minimum()), double(pb1->maximum()))));
         pb1->repaint();
         if (!stop)
             Query2.Next();

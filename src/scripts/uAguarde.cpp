@@ -50,9 +50,13 @@ Taguarde::Taguarde(QWidget* owner) : TForm(owner) {
         try {
             Timer1Timer();
         } catch (const std::exception& error) {
-            // The run stopped on an error it does not handle: the local database is let go, the window
-            // goes away and the message is shown.
+            // The run stopped on an error it does not handle: the script list and the local database
+            // are let go (a later run starts from the database's own version), the window goes away
+            // and the message is shown.
             Timer1->stop();
+            Table2.Close();
+            Query2.Close();
+            Query3.Close();
             IBQuery1.Close();
             if (IBDatabase1.Connected())
                 IBDatabase1.Close();

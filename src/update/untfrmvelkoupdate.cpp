@@ -235,11 +235,9 @@ void Tfrmvelkoupdate::closeEvent(QCloseEvent* event) {
 }
 
 std::string ReadProgramFilesDir() {
-    const platform::RegistryValue value = platform::ReadRegistryValue(
-        platform::RootKey::LocalMachine, "\\Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir");
-    if (const auto* text = std::get_if<std::string>(&value))
-        return *text;
-    throw Exception("Invalid data type for 'ProgramFilesDir'");
+    // Read as a string: a number stored in its place gives its digits.
+    return platform::ReadRegistryString(platform::RootKey::LocalMachine,
+                                        "\\Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir");
 }
 
 void Tfrmvelkoupdate::StopAndClose(const std::string& message) {

@@ -91,7 +91,12 @@ TEST(Gauges, KindsFillTheirShapes) {
          {100, 100},
          {{{70, 30}, red}, {{30, 30}, kWhite}, {{70, 70}, kWhite}, {{2, 2}, silver}}},
         {"pie three quarters", gkPie, 75, {100, 100}, {{{70, 70}, red}, {{30, 70}, red}, {{30, 30}, kWhite}}},
-        {"needle upright", gkNeedle, 50, {100, 100}, {{{50, 60}, red}, {{25, 60}, kWhite}, {{3, 3}, silver}}},
+        // The needle stops one pixel short of its end, so upright it leaves the top frame whole.
+        {"needle upright",
+         gkNeedle,
+         50,
+         {100, 100},
+         {{{50, 60}, red}, {{50, 1}, red}, {{50, 0}, kBlack}, {{25, 60}, kWhite}, {{3, 3}, silver}}},
     };
     for (const Case& c : cases) {
         TGauge gauge;

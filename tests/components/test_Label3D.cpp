@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "ImageProbe.h"
+#include "MouseInput.h"
 #include "components/Label3D.h"
 #include "core/Exception.h"
 #include "platform/Shell.h"
@@ -188,8 +189,20 @@ TEST(Label3DEscapement, RotatedTextStaysInsideItsRectangle) {
         RotatedPlacement expected;
     };
     const Case cases[] = {
-        {90, {0, 50, 10, 50}}, {180, {50, 10, 50, 10}}, {270, {10, 0, 10, 50}},
-        {360, {0, 0, 50, 10}}, {45, {0, 35, 42, 42}},   {135, {35, 42, 42, 42}},
+        {90, {0, 50, 10, 50}},
+        {180, {50, 10, 50, 10}},
+        {270, {10, 0, 10, 50}},
+        {360, {0, 0, 50, 10}},
+        {45, {0, 35, 42, 42}},
+        {135, {35, 42, 42, 42}},
+        // Products that are whole numbers (sin 30° × 50 = 25) stay whole, though the floating-point
+        // sine makes them a hair smaller.
+        {30, {0, 25, 48, 33}},
+        {120, {25, 48, 33, 48}},
+        {150, {43, 33, 48, 33}},
+        {240, {33, 5, 33, 48}},
+        {330, {5, 0, 48, 33}},
+        {210, {48, 8, 48, 33}},
     };
     for (const Case& c : cases) {
         const RotatedPlacement p = PlaceRotatedText(c.angle, 50, 10);
@@ -286,6 +299,22 @@ TEST_F(Label3D, LinkClickOpensTheAddressAndAlwaysFiresOnClick) {
         EXPECT_EQ(opened, c.opened) << c.name;
         EXPECT_EQ(clicks, 1) << c.name;
     }
+}
+
+// A double-click is one click and one double-click: the link opens once.
+TEST_F(Label3D, DoubleClickOnALinkOpensItOnce) {
+    std::vector<std::string> opened;
+    platform::SetShellOpenHook([&](const std::string& address) { opened.push_back(address); });
+    TmyLabel3D label;
+    label.SetLabelStyle(lsWWWAddress);
+    label.SetAddress("http://www.ordanix.com.br");
+    int clicks = 0, doubleClicks = 0;
+    label.OnClick = [&](QObject*) { ++clicks; };
+    label.OnDblClick = [&](QObject*) { ++doubleClicks; };
+    test::DoubleClick(label);
+    EXPECT_EQ(opened, std::vector<std::string>{"http://www.ordanix.com.br"});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(doubleClicks, 1);
 }
 
 TEST_F(Label3D, LinkHoverUnderlinesInRedAndRestoresOnLeave) {

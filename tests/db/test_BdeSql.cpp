@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "core/Text1252.h"
 #include "core/Unscramble.h"
@@ -163,6 +164,28 @@ TEST_P(BdeSql, CountAndListQueriesOpenTheDatabaseAndListInVersionOrder) {
     EXPECT_TRUE(objects.Query2.Eof());
 }
 
+// A new statement never shows the rows of the old one: changing the text closes the query.
+TEST_P(BdeSql, ChangingTheTextClosesTheQuery) {
+    WaitWindowObjects objects(User, Password);
+    const std::vector<std::function<void(TQuery&)>> changes = {
+        [](TQuery& q) { q.SQL = {ListQuery("3")}; },
+        [](TQuery& q) { q.SQL.clear(); },
+        [](TQuery& q) { q.SQL.push_back(""); },
+    };
+    for (const auto& change : changes) {
+        objects.Run(objects.Query2, ListQuery("1"));
+        objects.Query2.Next();
+        change(objects.Query2);
+        EXPECT_FALSE(objects.Query2.Active());
+    }
+    objects.Query2.SQL = {ListQuery("3")};
+    objects.Query2.Open();
+    EXPECT_TRUE(objects.Query2.Eof());
+    objects.Query2.SQL = {ListQuery("2")};
+    objects.Query2.Open();
+    EXPECT_EQ(objects.Query2.FieldByName("versao").AsString(), "3");
+}
+
 TEST_P(BdeSql, DetailTableFollowsTheListQueryWithScriptLinesByteExact) {
     WaitWindowObjects objects(User, Password);
     objects.Run(objects.Query2, ListQuery("1"));
@@ -253,6 +276,23 @@ TEST_P(BdeSql, FailuresRaiseWithTheirMessages) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, BdeSql, ::testing::Values("MYSQL", "SQLITE"),
                          [](const auto& p) { return p.param; });
+
+// SQLite reads a file lazily; the connection still refuses one that is no database.
+TEST(SqliteDriver, AFileThatIsNoDatabaseFailsAtTheConnection) {
+    test::TempDir dir;
+    const std::string notDatabase = dir.Write("maker.db", std::string(4096, 'x'));
+    ::setenv("VADOVERU_BDE_CONFIG",
+             dir.Write("bde.cfg", "[Check]\nTYPE=SQLITE\nDATABASE NAME=" + notDatabase + "\n").c_str(), 1);
+    WaitWindowObjects objects(User, Password);
+    try {
+        objects.Database1.Open();
+        ADD_FAILURE() << "opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "file is not a database: " + notDatabase);
+    }
+    EXPECT_FALSE(objects.Database1.Connected());
+    ::unsetenv("VADOVERU_BDE_CONFIG");
+}
 
 TEST(TField, LinesAndIntegersAsAMemoAndTheQueriesReadThem) {
     struct LinesCase {

@@ -86,6 +86,10 @@ TEST(ListingParsers, FieldsAndDatesOfSingleLines) {
          At(2024, 3, 15, 0, 5), ""},
         {"03-15-76  12:00PM                  100 a", ekFile, "a", 100, At(1976, 3, 15, 12, 0), ""},
         {"03-15-75  23:15                    100 a", ekFile, "a", 100, At(2075, 3, 15, 23, 15), ""},
+        // Month and day padded with a blank, as some servers write them.
+        {" 3-15-24  10:30PM               12,345 Lumbrano.rar", ekFile, "Lumbrano.rar", 12345,
+         At(2024, 3, 15, 22, 30), ""},
+        {" 3- 5-24   9:07AM                  100 a", ekFile, "a", 100, At(2024, 3, 5, 9, 7), ""},
         // Not a valid moment: the line still counts, with time 0.
         {"02-30-24  10:30PM                  100 a", ekFile, "a", 100, 0, ""},
         {"03-15-24  13:30PM                  100 a", ekFile, "a", 100, 0, ""},

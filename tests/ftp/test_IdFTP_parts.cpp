@@ -89,6 +89,10 @@ TEST(DataAddress, PasvRepliesAndPortCommands) {
     }
     for (const auto& [line, message] : std::vector<std::pair<std::string, std::string>>{
              {"Entering Passive Mode (192,168,0,5,x,1)", "'x' is not a valid integer value"},
+             // an address field is a number too, never a host name to look up
+             {"Entering Passive Mode (x,168,0,5,4,1)", "'x' is not a valid integer value"},
+             {"Entering Passive Mode (ftp,example,com,,4,1)", "'ftp' is not a valid integer value"},
+             {"Entering Passive Mode (192,168,0,,4,1)", "'' is not a valid integer value"},
              {"Entering Passive Mode (192,168,0,5)", "'' is not a valid integer value"},
              {"Entering Passive Mode (192,168,0,5,99999999999,1)",
               "'99999999999' is not a valid integer value"}}) {

@@ -74,6 +74,16 @@ void ServePassive(Session& s, std::string_view data, std::string_view closing = 
     s.Send(closing);
 }
 
+// A passive listing whose 227 reply names namedAddress while the data listener is on listenAddress.
+void ServePassiveNaming(Session& s, const std::string& listenAddress, const std::string& namedAddress) {
+    s.Receive();
+    s.Passive(listenAddress, namedAddress);
+    s.Receive();
+    s.Send("150 Opening data connection");
+    s.SendData("listed");
+    s.Send("226 Transfer complete");
+}
+
 void UntilClosed(Session& s) {
     while (s.Receive() != "<EOF>") {
     }
@@ -87,6 +97,45 @@ std::string Bytes(std::size_t n) {
 }
 
 } // namespace
+
+// A server cannot steer the data connection to another host: it goes to the control connection's
+// host, on the port the 227 reply names, unless PassiveUseReplyHost asks for the reply's address.
+// Every address here is a loopback one (127.0.0.2 is this machine too), so nothing leaves it.
+TEST(ScriptedSession, PassiveDataGoesToTheControlHostUnlessTheReplysHostIsAsked) {
+    struct Case {
+        const char* name;
+        bool useReplyHost;
+        std::string listen, named;
+    } cases[] = {
+        {"another address named", false, "127.0.0.1", "127.0.0.2"},
+        {"the reply's address asked for", true, "127.0.0.2", "127.0.0.2"},
+    };
+    for (const Case& c : cases) {
+        ScriptedFtpServer server([&](Session& s) {
+            Login(s);
+            ServePassiveNaming(s, c.listen, c.named);
+            s.Receive();
+            s.Send("227 Entering Passive Mode (x,0,0,1,4,1)");
+            UntilClosed(s);
+        });
+        TIdFTP ftp;
+        Configure(ftp, server);
+        ftp.PassiveUseReplyHost = c.useReplyHost;
+        ftp.OpenSession(true, -1);
+        Lines listing;
+        EXPECT_NO_THROW(ftp.FetchListing(&listing, "", true)) << c.name;
+        EXPECT_EQ(listing, Lines{"listed"}) << c.name;
+        // The address fields are still read as numbers.
+        try {
+            ftp.FetchListing(&listing, "", true);
+            ADD_FAILURE() << c.name << ": a non-numeric address was taken";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), "'x' is not a valid integer value") << c.name;
+        }
+        ftp.CloseSession();
+        EXPECT_EQ(server.Finish(), With(kLoginLines, {"PASV", "LIST", "PASV", "<EOF>"})) << c.name;
+    }
+}
 
 TEST(ScriptedSession, LoginListingAndCloseOnTheWire) {
     ScriptedFtpServer server([](Session& s) {

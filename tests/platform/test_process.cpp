@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/Exception.h"
@@ -27,6 +28,34 @@ TEST(Process, CommandLinesSplitByTheWindowsRules) {
         EXPECT_EQ(SplitCommandLine(c.line), c.args) << c.line;
 }
 
+TEST(Process, AnUnquotedProgramPathWithBlanksRunsAsFarAsItNamesAProgram) {
+    const std::string winrar = R"(C:\Program Files\winrar\WinRAR.exe)";
+    const std::string line = winrar + R"( x -o+ Lumbrano.rar *.exe "")";
+    const Args archiver{winrar, "x", "-o+", "Lumbrano.rar", "*.exe", ""};
+    struct Case {
+        const char* name;
+        std::string line;
+        std::vector<std::string> programs; // what exists
+        Args args;
+    } cases[] = {
+        {"found", line, {winrar}, archiver},
+        {"the longest wins", line, {R"(C:\Program)", winrar}, archiver},
+        {"none: the first word", line, {}, SplitCommandLine(line)},
+        {"quoted: as written", "\"C:\\a b\\x.exe\" c", {"\"C:\\a b\\x.exe\""}, {"C:\\a b\\x.exe", "c"}},
+        {"blanks around", "  " + winrar + "   x  ", {winrar}, {winrar, "x"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> asked;
+        const Args args = SplitCommandLineFindingProgram(c.line, [&](const std::string& program) {
+            asked.push_back(program);
+            return std::find(c.programs.begin(), c.programs.end(), program) != c.programs.end();
+        });
+        EXPECT_EQ(args, c.args) << c.name;
+        for (const std::string& program : asked)
+            EXPECT_NE(program.find(' '), std::string::npos) << c.name << ": " << program;
+    }
+}
+
 TEST(Process, StartsADetachedProgramInTheCurrentFolderWithoutWaiting) {
     vadoveru::test::TempDir dir;
     const std::string tool =
@@ -39,6 +68,21 @@ TEST(Process, StartsADetachedProgramInTheCurrentFolderWithoutWaiting) {
     Sleep(50);
     EXPECT_EQ(vadoveru::test::ReadFile(dir.File("started.txt")), dir.Path() + "\nx -o+ \n");
     EXPECT_THROW(StartProcess(dir.Path() + "\\missing.exe"), vadoveru::Exception);
+}
+
+// The archiver under a program files folder with a blank in its name, the command line unquoted.
+TEST(Process, StartsAProgramWhosePathHasBlanks) {
+    vadoveru::test::TempDir dir;
+    std::filesystem::create_directories(dir.Path() + "/Program Files/WinRAR");
+    const std::string tool =
+        dir.Write("Program Files/WinRAR/WinRAR.exe", "#!/bin/sh\necho \"$@\" > started.txt\n");
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    vadoveru::test::ScopedCwd cwd(dir.Path());
+    StartProcess(dir.Path() + "\\Program Files\\winrar\\WinRAR.exe x -o+ Lumbrano.rar *.exe \"\"");
+    for (int i = 0; i < 100 && !FileExists("started.txt"); ++i)
+        Sleep(20);
+    Sleep(50);
+    EXPECT_EQ(vadoveru::test::ReadFile(dir.File("started.txt")), "x -o+ Lumbrano.rar *.exe \n");
 }
 
 TEST(Process, HooksReplaceTheRealEffects) {

@@ -43,6 +43,30 @@ TEST(Registry, ValuesComeBackByTheirType) {
               "say \"hi\"");
 }
 
+// Read as a string, a number stored in place of a text gives its decimal digits.
+TEST(Registry, ValuesReadAsStrings) {
+    const auto key = "\\Software\\Microsoft\\Windows\\CurrentVersion";
+    const auto asString = [&](const char* name) {
+        return RegistryValueAsString(ReadRegistryValueFrom(kReg, RootKey::LocalMachine, key, name));
+    };
+    EXPECT_EQ(asString("ProgramFilesDir"), "C:\\Arquivos de programas");
+    EXPECT_EQ(asString("Path"), "%PATH%");
+    EXPECT_EQ(asString("Count"), "42");
+    EXPECT_EQ(RegistryValueAsString(RegistryValue(std::uint32_t{4294967295u})), "4294967295");
+    try {
+        asString("Blob");
+        ADD_FAILURE() << "bytes as a string";
+    } catch (const vadoveru::Exception& e) {
+        EXPECT_EQ(e.Message(), "Invalid variant type conversion");
+    }
+
+    vadoveru::test::TempDir dir;
+    ::setenv("VADOVERU_REGISTRY", dir.Write("r.reg", kReg).c_str(), 1);
+    EXPECT_EQ(ReadRegistryString(RootKey::LocalMachine, key, "Count"), "42");
+    EXPECT_THROW(ReadRegistryString(RootKey::LocalMachine, key, "Multi"), ERegistryException);
+    ::unsetenv("VADOVERU_REGISTRY");
+}
+
 TEST(Registry, MissingKeysAndUnreadableTypesRaiseTheSystemMessages) {
     struct Case {
         const char* key;

@@ -327,6 +327,64 @@ TEST_P(Runner, VersionsHoldingQuotesStayValues) {
     EXPECT_TRUE(ErrorFiles().empty());
 }
 
+// More than 200 scripts: the first step rounds to 0, below the bar's range; it shows as 1, not as
+// the 100 the previous database left.
+TEST_P(Runner, TheBarStaysInItsRangeWithMoreThanTwoHundredScripts) {
+    std::vector<Released> rows{{"TOVERAL", "001", "S", {"insert into no_such_table values (1);"}}};
+    for (int i = 2; i <= 201; ++i) {
+        const std::string version = std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
+        rows.push_back({"TOVERAL", version, "S", {Insert(i)}});
+    }
+    Release(rows);
+    const std::string done = Local("LOJA1", VersaoTable("200"));  // runs only 201
+    const std::string failing = Local("LOJA2", VersaoTable("0")); // 201 to run, the first fails
+    Run();
+    EXPECT_EQ(Rows(done, "SELECT A FROM T"), "201");
+    EXPECT_EQ(screens.size(), 1u);
+    EXPECT_EQ(bar, std::vector<int>({100, 1, 100}));
+}
+
+// An error the runner does not handle (the VERSAO update, refused by a trigger) ends the run. Shown
+// again, the window starts from the database's version, not from the script list that run left.
+TEST_P(Runner, AfterAnUnhandledErrorTheNextRunStartsAfresh) {
+    Release({{"TOVERAL", "1", "S", {Insert(1)}}, {"TOVERAL", "2", "S", {Insert(2)}}});
+    const std::string refuseVersionTwo = "CREATE EXCEPTION VERSAO_BLOQUEADA 'versao 2 bloqueada';\n"
+                                         "SET TERM ^ ;\n"
+                                         "CREATE TRIGGER VERSAO_BU FOR VERSAO BEFORE UPDATE AS BEGIN\n"
+                                         "  IF (NEW.VERSAO = '2') THEN EXCEPTION VERSAO_BLOQUEADA;\n"
+                                         "END^\n"
+                                         "SET TERM ; ^\n";
+    const std::string local = Local("LOJA", VersaoTable("0") + refuseVersionTwo);
+    std::vector<std::string> messages;
+    platform::SetDialogHook([&](const DialogRequest& r) {
+        if (r.kind == DialogKind::Modal) { // no script fails here
+            ADD_FAILURE() << "error screen shown";
+            r.window->reject();
+        }
+        messages.push_back(FromQString(r.text));
+        return true;
+    });
+    scripts::Taguarde window;
+    window.CheckListBox = &list;
+    const auto runShown = [&] {
+        window.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 30000));
+    };
+
+    runShown();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("versao 2 bloqueada"), std::string::npos) << messages[0];
+    EXPECT_FALSE(window.Query2.Active());
+    EXPECT_EQ(Rows(local, "SELECT A FROM T ORDER BY A"), "1,2");
+    EXPECT_EQ(Rows(local, "SELECT VERSAO FROM VERSAO"), "0");
+
+    Release({{"TOVERAL", "3", "S", {Insert(3)}}});
+    runShown();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(Rows(local, "SELECT A FROM T ORDER BY A"), "1,1,2,2,3");
+    EXPECT_EQ(Rows(local, "SELECT VERSAO FROM VERSAO"), "3");
+}
+
 TEST(Taguarde, CreatedWithItsObjectsAndTheBuiltInCredentials) {
     scripts::Taguarde window;
     EXPECT_EQ(window.windowTitle(), "Aviso");

@@ -20,11 +20,13 @@ std::runtime_error SystemError(const char* what) {
     return std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-int ListenOnLoopback(int& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// Listens on a loopback address (127.0.0.1 unless another of 127.0.0.0/8 is given) and a free port.
+int ListenOnLoopback(int& port, const std::string& address = "127.0.0.1") {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1 || (ntohl(sa.sin_addr.s_addr) >> 24) != 127)
+        throw std::runtime_error("not a loopback address: " + address);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     socklen_t len = sizeof sa;
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 4) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
@@ -138,12 +140,16 @@ std::string ScriptedFtpServer::Session::Answer(std::string_view reply) {
     return line;
 }
 
-void ScriptedFtpServer::Session::Passive() {
+void ScriptedFtpServer::Session::Passive(const std::string& listenAddress, const std::string& namedAddress) {
     int port = 0;
     if (dataListener_ >= 0)
         ::close(dataListener_);
-    dataListener_ = ListenOnLoopback(port);
-    Send("227 Entering Passive Mode (127,0,0,1," + std::to_string(port / 256) + "," +
+    dataListener_ = ListenOnLoopback(port, listenAddress);
+    std::string fields = namedAddress.empty() ? listenAddress : namedAddress;
+    for (char& c : fields)
+        if (c == '.')
+            c = ',';
+    Send("227 Entering Passive Mode (" + fields + "," + std::to_string(port / 256) + "," +
          std::to_string(port % 256) + ")");
 }
 

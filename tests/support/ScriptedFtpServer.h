@@ -26,8 +26,10 @@ public:
         std::string Receive();
         // Receives a line and answers it with reply (a line); returns the line received.
         std::string Answer(std::string_view reply);
-        // Opens a data listener and sends "227 Entering Passive Mode (127,0,0,1,p1,p2)".
-        void Passive();
+        // Opens a data listener on a loopback address and sends "227 Entering Passive Mode
+        // (h1,h2,h3,h4,p1,p2)" with its port and namedAddress (default: the listener's own address).
+        // The address named is only written, never contacted by the server.
+        void Passive(const std::string& listenAddress = "127.0.0.1", const std::string& namedAddress = "");
         // Takes the address of a received "PORT h1,h2,h3,h4,p1,p2" line for the next data connection.
         void Active(const std::string& portLine);
         // Opens the data connection (accepts it in passive mode, connects in active mode), sends the

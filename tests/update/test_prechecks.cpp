@@ -39,6 +39,9 @@ TEST(PreChecks, RefusalsStopWithTheirMessageAndClose) {
          "Arquivo conf_my.cfg não encontrado nesta pasta que você executou o vadoveru_lumbrano.exe", false},
         {"database unreachable", [](Shop& s) { std::filesystem::remove(s.root + "/maker.db"); },
          "Conexão com o MYSQL da internet não localizado.", true},
+        {"database file not a database",
+         [](Shop& s) { std::ofstream(s.root + "/maker.db", std::ios::binary) << std::string(4096, 'x'); },
+         "Conexão com o MYSQL da internet não localizado.", true},
         {"alias without SERVER NAME", [](Shop& s) { s.WriteAliasStore("[LOJA]\nTYPE=INTRBASE\n"); },
          "Alias LOJA do BDE não encontrado.", true},
     };
@@ -167,4 +170,18 @@ TEST(UpdateForm, DialogBorderCentredOnTheDesktop) {
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     const QPoint centre = form->screen()->availableGeometry().center();
     EXPECT_LE((form->geometry().center() - centre).manhattanLength(), 10);
+}
+
+// A ProgramFilesDir stored as a number reads as its digits: here the folder "42" of the working folder.
+TEST(PreChecks, ProgramFilesDirStoredAsANumberReadsAsItsDigits) {
+    Shop shop;
+    std::ofstream(shop.root + "/registry.reg")
+        << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]\n"
+           "\"ProgramFilesDir\"=dword:0000002a\n";
+    std::filesystem::create_directories(shop.Local("42/WinRAR"));
+    std::ofstream(shop.Local("42/WinRAR/WinRAR.exe")) << "#!/bin/sh\n";
+    auto form = shop.ShowForm();
+    EXPECT_TRUE(shop.messages.empty());
+    EXPECT_EQ(form->ProgramFilesDir, "42");
+    EXPECT_EQ(form->StatusPanel->text(), Q("Clique em Vadoverur agora ou pressione <ENTER>."));
 }

@@ -58,10 +58,13 @@ struct ProgramRun {
         exitCode = RunProgram(App(), [&](update::Tfrmvelkoupdate& form) {
             // The update form closes itself unless the operator confirmed; confirmed, it waits for the
             // operator, so the test closes it once it is up.
-            QTimer::singleShot(300, &form, [&form, this] {
-                mainFormReachedChecks = form.StartScreen.isNull();
-                form.close();
-            });
+            // The show handler destroys the start screen once it has read the confirmation; a refused
+            // pre-check may close the form soon after, so the test looks often.
+            auto* look = new QTimer(&form);
+            QObject::connect(look, &QTimer::timeout, &form,
+                             [&form, this] { mainFormReachedChecks |= form.StartScreen.isNull(); });
+            look->start(5);
+            QTimer::singleShot(300, &form, [&form] { form.close(); });
         });
         platform::SetDialogHook(nullptr);
     }

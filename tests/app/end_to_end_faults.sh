@@ -21,7 +21,8 @@ fail() {
 cleanup() {
   for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
   [ -z "$server" ] || kill "$server" 2>/dev/null || true
-  [ -z "$xserver" ] || kill "$xserver" 2>/dev/null || true
+  # The X server is waited for: one still going away would remove the socket of the next one on its display.
+  if [ -n "$xserver" ]; then kill "$xserver" 2>/dev/null || true; wait "$xserver" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
 

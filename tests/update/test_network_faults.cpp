@@ -299,13 +299,14 @@ TEST_P(NetworkFault, FinalLineAndSessionAfterTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, NetworkFault, testing::ValuesIn(AllCases()), CaseName);
 
-// "&Sair" while the client waits on a silent server: the session closes, the run ends at once (the
-// limits here are far longer than the script's own patience), and nothing is left behind.
+// "&Sair" (or the close box) while the client waits on a silent server: the session closes, the run ends at
+// once (the limits here are far longer than the script's own patience), and nothing is left behind.
 struct Stall {
     const char* name;
     bool passive;
     Step step;
     Fault fault;
+    bool closeBox = false; // the window's close box instead of "&Sair"
 };
 
 std::string StallName(const testing::TestParamInfo<Stall>& stall) {
@@ -328,7 +329,10 @@ TEST_P(SairWhileWaiting, EndsTheRunWithoutDialogs) {
     QObject::connect(&sair, &QTimer::timeout, form.get(), [&] {
         if (stalled) {
             sair.stop();
-            form->Button3->click();
+            if (stall.closeBox)
+                form->close();
+            else
+                form->Button3->click();
         }
     });
     sair.start(20);
@@ -353,7 +357,9 @@ INSTANTIATE_TEST_SUITE_P(EveryWait, SairWhileWaiting,
                                          Stall{"Reply", true, Step::Size, Fault::Silent},
                                          Stall{"ListingData", true, Step::ListWithin, Fault::Silent},
                                          Stall{"FileData", true, Step::RetrWithin, Fault::Silent},
-                                         Stall{"ActiveAccept", false, Step::RetrBefore, Fault::AcceptNever}),
+                                         Stall{"ActiveAccept", false, Step::RetrBefore, Fault::AcceptNever},
+                                         Stall{"CloseBoxDuringFileData", true, Step::RetrWithin,
+                                               Fault::Silent, true}),
                          StallName);
 
 } // namespace

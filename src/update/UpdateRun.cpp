@@ -7,6 +7,7 @@
 #include "core/Exception.h"
 #include "core/Text1252.h"
 #include "core/Unscramble.h"
+#include "ftp/Strings.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -106,9 +107,8 @@ void Tfrmvelkoupdate::Run() {
     try {
         ftpupdate.SetTransferType(ftp::ftBinary);
         ftpupdate.EnterFolder("Lumbrano");
-        bool fetched = false;
         if (label9Color_ == clGreen)
-            failed = MirrorFolder(fetched);
+            failed = MirrorFolder();
     } catch (...) {
         // An error the steps do not handle still ends the run in order; the default handler then
         // shows its message.
@@ -130,8 +130,8 @@ void Tfrmvelkoupdate::FinishRun(bool failed) {
 }
 
 // Lists the maker's folder and fetches every file whose time differs, then hands a new archive to the
-// archiver. Returns whether anything failed; fetched tells whether anything was fetched.
-bool Tfrmvelkoupdate::MirrorFolder(bool& fetched) {
+// archiver. Returns whether anything failed.
+bool Tfrmvelkoupdate::MirrorFolder() {
     std::vector<std::string> lines;
     const std::string broken = FetchWholeListing(lines);
     if (!broken.empty()) {
@@ -160,6 +160,7 @@ bool Tfrmvelkoupdate::MirrorFolder(bool& fetched) {
                      false);
     platform::RepaintChanged(*TreeView3); // the whole list at once
 
+    bool fetched = false;
     bool failed = false;
     for (std::size_t i = 0; i < lines.size() && !closeRequested_; ++i) {
         if (!ftpupdate.IsConnected()) { // the session was lost: the remaining files stay as they are
@@ -200,7 +201,7 @@ std::string Tfrmvelkoupdate::FetchWholeListing(std::vector<std::string>& lines) 
         if (static_cast<std::size_t>(ftpupdate.ParsedListing().Count()) != lines.size())
             return W("uma das linhas não pôde ser lida");
     } catch (const std::exception& error) {
-        return error.what();
+        return ftp::Trim(error.what()); // a reply's text ends with its line break
     }
     return "";
 }

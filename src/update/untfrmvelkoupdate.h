@@ -114,7 +114,7 @@ private:
     void Run();
     void ConfigureSession();
     void FinishRun(bool failed);
-    bool MirrorFolder(bool& fetched);
+    bool MirrorFolder();
     std::string FetchWholeListing(std::vector<std::string>& lines);
     bool FetchOne(const std::string& name, std::size_t index);
     void FileFailed(int node, const std::string& message);

@@ -48,8 +48,9 @@ double Timed(const std::string& command) {
     return Elapsed(start);
 }
 
-// LIST and one SIZE per line: the wire work of a run with nothing to fetch, without the window.
-double ClientAlone(int port) {
+// LIST and one SIZE per line: the wire work of a run with nothing to fetch, without the window; with
+// fetchInto, also every file's RETR into that folder, as the run with every file changed does it.
+double ClientAlone(int port, const std::string& fetchInto = "") {
     const auto start = std::chrono::steady_clock::now();
     ftp::TIdFTP client;
     client.Host = "127.0.0.1";
@@ -61,8 +62,12 @@ double ClientAlone(int port) {
     client.EnterFolder("Lumbrano");
     std::vector<std::string> lines;
     client.FetchListing(&lines, "", true);
-    for (const std::string& line : lines)
-        client.QuerySize(update::ListingLineName(line));
+    for (const std::string& line : lines) {
+        const std::string name = update::ListingLineName(line);
+        client.QuerySize(name);
+        if (!fetchInto.empty())
+            client.Download(name, fetchInto + "/" + name, true, false);
+    }
     client.CloseSession();
     return Elapsed(start);
 }
@@ -103,8 +108,8 @@ int main(int argc, char** argv) {
                              "/lftp; quit' 127.0.0.1 >/dev/null";
     const std::string wget = "cd " + mirrors + " && wget -m -q -nH --passive-ftp " + url;
 
-    std::vector<double> oursChanged, oursUnchanged, client, wgetChanged, wgetUnchanged, lftpChanged,
-        lftpUnchanged;
+    std::vector<double> oursChanged, oursUnchanged, client, clientFetching, wgetChanged, wgetUnchanged,
+        lftpChanged, lftpUnchanged;
     std::printf("%d files of %d KiB, %d runs (one warm-up run of each first)\n", files, kib, runs);
     for (int run = 0; run <= runs; ++run) {
         for (const std::string& name : names)
@@ -122,6 +127,8 @@ int main(int argc, char** argv) {
             form->lblstatus->text() != QString::fromUtf8("Vadoverução finalizada com sucesso."))
             throw std::runtime_error("the run did not end cleanly");
         const double alone = ClientAlone(server.Port());
+        fs::create_directories(mirrors + "/client");
+        const double aloneFetching = ClientAlone(server.Port(), mirrors + "/client");
         const double w1 = Timed(wget), w2 = Timed(wget);
         const double l1 = Timed(lftp), l2 = Timed(lftp);
         std::printf(
@@ -133,13 +140,15 @@ int main(int argc, char** argv) {
         oursChanged.push_back(changed);
         oursUnchanged.push_back(unchanged);
         client.push_back(alone);
+        clientFetching.push_back(aloneFetching);
         wgetChanged.push_back(w1);
         wgetUnchanged.push_back(w2);
         lftpChanged.push_back(l1);
         lftpUnchanged.push_back(l2);
     }
-    std::printf("median, every file changed: ours %.3f s, wget -m %.3f s, lftp mirror %.3f s\n",
-                Median(oursChanged), Median(wgetChanged), Median(lftpChanged));
+    std::printf(
+        "median, every file changed: ours %.3f s, client alone %.3f s, wget -m %.3f s, lftp mirror %.3f s\n",
+        Median(oursChanged), Median(clientFetching), Median(wgetChanged), Median(lftpChanged));
     std::printf(
         "median, nothing to fetch:   ours %.3f s, client alone %.3f s, wget -m %.3f s, lftp mirror %.3f s\n",
         Median(oursUnchanged), Median(client), Median(wgetUnchanged), Median(lftpUnchanged));

@@ -220,8 +220,9 @@ void TIdFTP::Download(const std::string& remoteName, const std::string& localPat
     const bool effectiveResume = resume && resumeSupported_;
 
     const std::string path = platform::ResolvePath(localPath);
-    const bool append = platform::FileExists(path) && effectiveResume && !canOverwrite;
-    if (platform::FileExists(path) && !append && !(canOverwrite && !effectiveResume))
+    const bool exists = platform::FileExists(path);
+    const bool append = exists && effectiveResume && !canOverwrite;
+    if (exists && !append && !(canOverwrite && !effectiveResume))
         throw EIdFTPFileAlreadyExists();
     FileSink file(path, append);
     Transfer("RETR " + remoteName, file, effectiveResume);

@@ -205,11 +205,13 @@ int Tfrmvelkoupdate::NodeStateOf(int index) const {
 }
 
 void Tfrmvelkoupdate::SetNodeState(int index, NodeState state, bool repaintTree) {
-    if (QTreeWidgetItem* item = TreeView3->topLevelItem(index)) {
-        item->setData(0, Qt::UserRole, static_cast<int>(state));
-        item->setIcon(0, stateIcons_[static_cast<std::size_t>(state)]);
-    }
-    if (repaintTree)
+    QTreeWidgetItem* item = TreeView3->topLevelItem(index);
+    if (!item)
+        return;
+    item->setData(0, Qt::UserRole, static_cast<int>(state));
+    item->setIcon(0, stateIcons_[static_cast<std::size_t>(state)]);
+    // A node scrolled out of sight changes nothing on screen: there is nothing to repaint.
+    if (repaintTree && TreeView3->visualItemRect(item).intersects(TreeView3->viewport()->rect()))
         platform::RepaintChanged(*TreeView3);
 }
 

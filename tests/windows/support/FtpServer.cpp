@@ -3,23 +3,26 @@
 // Linux process), else "python" from the PATH.
 #include "support/FtpServer.h"
 
+#include <winsock2.h>
+
 #include <windows.h>
 
 #include <cstdlib>
-#include <fcntl.h>
-#include <io.h>
 #include <stdexcept>
 
 namespace vadoveru::test {
 namespace {
 
-// Prints the port it listens on, then serves until stopped. A wrong password is answered at once.
-// Standard input is a pipe from the test: when the test ends, even by a crash, the server ends too.
-constexpr const char* kServerScript = "import logging, os, sys, threading\n"
-                                      "def watch_parent():\n"
-                                      "    sys.stdin.buffer.read()\n"
+// Connects to the test's lifeline port (argv[4]), sends the port it listens on over that connection,
+// then serves until stopped. A wrong password is answered at once. When the test closes the lifeline,
+// or ends, even by a crash, the server ends too. (A socket rather than standard input and output: Wine
+// hands no pipe to a Linux program.)
+constexpr const char* kServerScript = "import logging, os, socket, sys, threading\n"
+                                      "lifeline = socket.create_connection(('127.0.0.1', int(sys.argv[4])))\n"
+                                      "def watch_test():\n"
+                                      "    while lifeline.recv(1):\n"
+                                      "        pass\n"
                                       "    os._exit(0)\n"
-                                      "threading.Thread(target=watch_parent, daemon=True).start()\n"
                                       "from pyftpdlib.authorizers import DummyAuthorizer\n"
                                       "from pyftpdlib.handlers import FTPHandler\n"
                                       "from pyftpdlib.log import config_logging\n"
@@ -31,8 +34,11 @@ constexpr const char* kServerScript = "import logging, os, sys, threading\n"
                                       "FTPHandler.auth_failed_timeout = 0\n"
                                       "config_logging(level=logging.WARNING)\n"
                                       "server = FTPServer(('127.0.0.1', 0), FTPHandler)\n"
-                                      "print(server.socket.getsockname()[1], flush=True)\n"
+                                      "lifeline.sendall(b'%d\\n' % server.socket.getsockname()[1])\n"
+                                      "threading.Thread(target=watch_test, daemon=True).start()\n"
                                       "server.serve_forever()\n";
+
+constexpr DWORD kReadLimitMs = 10000;
 
 std::string Python() {
     const char* python = std::getenv("VADOVERU_PYTHON");
@@ -75,45 +81,59 @@ std::string Quoted(const std::string& argument) {
 } // namespace
 
 FtpServer::FtpServer(const std::string& root, const std::string& user, const std::string& password) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE outRead = nullptr, outWrite = nullptr, inRead = nullptr, inWrite = nullptr;
-    if (!::CreatePipe(&outRead, &outWrite, &inherit, 0) || !::CreatePipe(&inRead, &inWrite, &inherit, 0))
-        throw std::runtime_error("CreatePipe failed");
-    ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-    ::SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+    WSADATA data;
+    if (::WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        throw std::runtime_error("WSAStartup failed");
+    const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    if (listener == INVALID_SOCKET ||
+        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 1) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::closesocket(listener);
+        ::WSACleanup();
+        throw std::runtime_error("cannot open the FTP server's lifeline");
+    }
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inRead;
-    startup.hStdOutput = outWrite;
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     std::string command = Quoted(Python()) + " -c " + Quoted(kServerScript) + " " +
-                          Quoted(ServedFolder(root)) + " " + Quoted(user) + " " + Quoted(password);
+                          Quoted(ServedFolder(root)) + " " + Quoted(user) + " " + Quoted(password) + " " +
+                          std::to_string(ntohs(address.sin_port));
     PROCESS_INFORMATION process{};
-    const BOOL started = ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                          nullptr, nullptr, &startup, &process);
-    const DWORD error = ::GetLastError();
-    ::CloseHandle(outWrite);
-    ::CloseHandle(inRead);
-    if (!started) {
-        ::CloseHandle(outRead);
-        ::CloseHandle(inWrite);
+    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                          nullptr, &startup, &process)) {
+        const DWORD error = ::GetLastError();
+        ::closesocket(listener);
+        ::WSACleanup();
         throw std::runtime_error("cannot start " + Python() + " (error " + std::to_string(error) + ")");
     }
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     pid_ = static_cast<pid_t>(process.dwProcessId);
-    lifeline_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(inWrite), _O_WRONLY);
 
-    // The port line; a server that cannot start closes its output.
+    // The server connects within seconds and sends its port; one that cannot start never does.
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(listener, &ready);
+    timeval limit{10, 0};
+    SOCKET lifeline = INVALID_SOCKET;
+    if (::select(0, &ready, nullptr, nullptr, &limit) == 1)
+        lifeline = ::accept(listener, nullptr, nullptr);
+    ::closesocket(listener);
     std::string line;
-    char buffer[64];
-    DWORD n = 0;
-    while (line.find('\n') == std::string::npos && ::ReadFile(outRead, buffer, sizeof buffer, &n, nullptr) &&
-           n > 0)
-        line.append(buffer, n);
-    ::CloseHandle(outRead);
+    if (lifeline != INVALID_SOCKET) {
+        lifeline_ = static_cast<int>(lifeline);
+        ::setsockopt(lifeline, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&kReadLimitMs),
+                     sizeof kReadLimitMs);
+        char buffer[64];
+        int n = 0;
+        while (line.find('\n') == std::string::npos && (n = ::recv(lifeline, buffer, sizeof buffer, 0)) > 0)
+            line.append(buffer, static_cast<std::size_t>(n));
+    }
     port_ = std::atoi(line.c_str());
     if (port_ <= 0) {
         Stop();
@@ -125,16 +145,12 @@ FtpServer::~FtpServer() {
     Stop();
 }
 
-// Closing its standard input ends the server; it is ended by force if it lingers.
+// Closing the lifeline ends the server.
 void FtpServer::Stop() {
     if (lifeline_ >= 0)
-        ::_close(lifeline_);
+        ::closesocket(static_cast<SOCKET>(lifeline_));
     lifeline_ = -1;
-    if (HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid_))) {
-        if (::WaitForSingleObject(process, 5000) != WAIT_OBJECT_0)
-            ::TerminateProcess(process, 1);
-        ::CloseHandle(process);
-    }
+    ::WSACleanup();
 }
 
 } // namespace vadoveru::test

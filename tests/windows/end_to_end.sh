@@ -7,7 +7,8 @@
 # its command line and working folder. Checked: the files that arrive, their time stamps,
 # Lumbrano.old, the archiver's exact command line and folder, a second run that fetches nothing, and
 # a refused login ending the program with exit code 2.
-# With SCREENSHOTS=1 each screen is saved as docs/screenshots/windows-*.png.
+# With SCREENSHOTS=1 the screens of the first run and the refused login's message are saved as
+# docs/screenshots/windows-*.png.
 set -euo pipefail
 src=${VADOVERU_SOURCE_DIR:?run through ctest} bin=${VADOVERU_BINARY_DIR:?run through ctest}
 : "${DISPLAY:?needs the X server that scripts/test-windows starts}" "${WINEPREFIX:?needs the Wine prefix of scripts/test-windows}"
@@ -69,7 +70,10 @@ printf '[Check]\r\nTYPE=SQLITE\r\nDATABASE NAME=%s\r\n' "$(windows "$demo/maker.
 wine reg add "$key" /v ProgramFilesDir /t REG_SZ /d "$(windows "$programs")" /f >/dev/null 2>&1
 
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-/usr/bin/python3 "$src/scripts/demo-files/ftp_server.py" "$demo/ftp" "$port" lumbrano "$ftp_password" 0 \
+# Downloads at full speed; throttled when screenshots are taken, so that one shows a run in progress.
+rate=0
+[ "${SCREENSHOTS:-0}" = 1 ] && rate=1000000
+/usr/bin/python3 "$src/scripts/demo-files/ftp_server.py" "$demo/ftp" "$port" lumbrano "$ftp_password" "$rate" \
   >"$demo/ftp-server.log" 2>&1 &
 ftp_pid=$!
 for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null && break; sleep 0.1; done
@@ -82,22 +86,28 @@ export VADOVERU_BDE_CONFIG='$(windows "$demo/bde.cfg")'
 exec wine '$program'
 EOF
 chmod +x "$demo/updater"
+# run [SCREENSHOT_PREFIX]: one start of the program, driven by the autopilot; with SCREENSHOTS=1 and a
+# prefix, its screens are saved as docs/screenshots/PREFIX*.png.
 run() {
-  VADOVERU_SCREENSHOT_PREFIX=windows- "$src/scripts/demo-autopilot" "$demo" "$demo/updater" "${SCREENSHOTS:-0}" \
-    >"$demo.log" 2>&1
+  local shots=0
+  [ -n "${1:-}" ] && shots=${SCREENSHOTS:-0}
+  VADOVERU_SCREENSHOT_PREFIX=${1:-} "$src/scripts/demo-autopilot" "$demo" "$demo/updater" "$shots" >"$demo.log" 2>&1
 }
-archiver_calls() { grep -c 'WinRAR.exe x' "$programs/WinRAR/winrar.log" 2>/dev/null || echo 0; }
+archiver_calls() { grep -c ' x -o+ ' "$programs/WinRAR/winrar.log" 2>/dev/null || echo 0; }
 
 echo "-- first run: the changed files arrive and the archiver unpacks the new executable"
-run || fail "first run failed: $(tail -5 "$demo.log")"
+run windows- || fail "first run failed: $(tail -5 "$demo.log")"
 [ "$(cat "$shop/Lumbrano.old")" = $'Lumbrano - versao antiga\r' ] || fail "Lumbrano.old does not hold the old executable"
 [ "$(cat "$shop/Lumbrano.exe")" = $'Lumbrano - versao nova\r' ] || fail "the new executable was not unpacked"
 cmp -s "$demo/ftp/Lumbrano/relatorios.dll" "$shop/relatorios.dll" || fail "relatorios.dll differs from the server's"
 for f in relatorios.dll Lumbrano.rar; do
   [ "$(stat -c %Y "$demo/ftp/Lumbrano/$f")" = "$(stat -c %Y "$shop/$f")" ] || fail "$f did not get the server's time"
 done
+# The program passes ProgramFilesDir + "\winrar\WinRAR.exe x -o+ Lumbrano.rar *.exe """ unquoted; the
+# system finds the program in it despite the spaces. Wine then puts the program's path in quotes in the
+# command line the archiver receives (Windows hands it over as given).
 expected_log="$(windows "$shop")
-$(windows "$programs")\\winrar\\WinRAR.exe x -o+ Lumbrano.rar *.exe \"\""
+\"$(windows "$programs")\\winrar\\WinRAR.exe\" x -o+ Lumbrano.rar *.exe \"\""
 [ "$(tr -d '\r' <"$programs/WinRAR/winrar.log")" = "$expected_log" ] ||
   fail "archiver folder and command line: $(cat "$programs/WinRAR/winrar.log")"
 
@@ -110,6 +120,7 @@ run || fail "second run failed: $(tail -5 "$demo.log")"
 echo "-- a refused FTP login ends the program with exit code 2"
 sqlite3 "$demo/maker.db" "update principal set senha_ftp = '$(scramble 1 wrong)';"
 status=0
-run || status=$?
+run windows-refused- || status=$?
+rm -f "$src"/docs/screenshots/windows-refused-[1-4]-*.png
 [ "$status" = 2 ] || fail "exit code $status after a refused login: $(tail -5 "$demo.log")"
 echo "end-to-end (Windows): all steps passed"

@@ -10,6 +10,7 @@
 #include "core/Exception.h"
 #include "core/Text1252.h"
 #include "core/Unscramble.h"
+#include "platform/StandardOutput.h"
 
 int main(int argc, char** argv) {
     int key = 5;
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         key = argv[2][0] - '0';
         first = 3;
     }
+    vadoveru::platform::SetBinaryStandardOutput(); // the lines end in CR LF as written, on every system
     auto emit = [key](const std::string& utf8) {
         std::cout << vadoveru::Scramble(vadoveru::Cp1252FromUtf8(utf8), key) << "\r\n";
     };

@@ -1,6 +1,5 @@
 #include "db/AliasStore.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -56,15 +55,6 @@ AliasStore AliasStore::Load(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return Parse(text.str());
-}
-
-std::string AliasStore::DefaultPath() {
-    if (const char* p = std::getenv("VADOVERU_BDE_CONFIG"); p && *p)
-        return p;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
-        return std::string(x) + "/vadoveru/bde.cfg";
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : ".") + "/.config/vadoveru/bde.cfg";
 }
 
 const Alias* AliasStore::Find(std::string_view aliasName) const {

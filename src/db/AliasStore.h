@@ -23,7 +23,8 @@ public:
     static AliasStore Parse(std::string_view text);
     // Reads the file; raises EDatabaseError when it cannot be read.
     static AliasStore Load(const std::string& path);
-    // VADOVERU_BDE_CONFIG, else $XDG_CONFIG_HOME/vadoveru/bde.cfg, else ~/.config/vadoveru/bde.cfg.
+    // VADOVERU_BDE_CONFIG; else $XDG_CONFIG_HOME/vadoveru/bde.cfg, or ~/.config/vadoveru/bde.cfg, on
+    // POSIX systems; %ProgramData%\vadoveru\bde.cfg on Windows (AliasStorePath.cpp, win32/).
     static std::string DefaultPath();
 
     // Alias names match without regard to letter case; the first alias of a name wins.

@@ -2,7 +2,10 @@
 
 #include <ibase.h>
 
+#include <memory>
 #include <string>
+
+#include "db/DynamicLibrary.h"
 
 namespace vadoveru::db {
 
@@ -12,6 +15,8 @@ public:
     // Loads the library of that name; raises EIBClientError naming it when it cannot be loaded or
     // lacks an entry point.
     explicit IBLibrary(const std::string& fileName);
+    // Binds the entry points of a loaded library; raises EIBClientError when one is missing.
+    explicit IBLibrary(std::unique_ptr<DynamicLibrary> library);
     ~IBLibrary();
     IBLibrary(const IBLibrary&) = delete;
     IBLibrary& operator=(const IBLibrary&) = delete;
@@ -38,10 +43,10 @@ public:
     decltype(&::fb_interpret) interpret;
 
 private:
-    void* handle_ = nullptr;
+    std::unique_ptr<DynamicLibrary> library_;
 };
 
-// The program's client library (libfbclient.so.2), loaded on first use.
+// The program's client library (LoadFirebirdClient), loaded on first use.
 IBLibrary& IBClient();
 
 } // namespace vadoveru::db

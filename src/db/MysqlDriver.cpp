@@ -38,7 +38,7 @@ public:
     MysqlConnection& operator=(const MysqlConnection&) = delete;
 
     SqlResult Execute(const std::string& sql) override {
-        if (mysql_real_query(db_, sql.data(), sql.size()) != 0)
+        if (mysql_real_query(db_, sql.data(), static_cast<unsigned long>(sql.size())) != 0)
             throw EDatabaseError(mysql_error(db_));
         std::unique_ptr<MYSQL_RES, ResultDeleter> res(mysql_store_result(db_));
         SqlResult result;
@@ -67,7 +67,8 @@ public:
     std::string QuoteLiteral(std::string_view value) override {
         // The connection knows whether the server takes backslash escapes.
         std::string escaped(value.size() * 2 + 1, '\0');
-        escaped.resize(mysql_real_escape_string(db_, escaped.data(), value.data(), value.size()));
+        escaped.resize(mysql_real_escape_string(db_, escaped.data(), value.data(),
+                                                static_cast<unsigned long>(value.size())));
         return "'" + escaped + "'";
     }
 

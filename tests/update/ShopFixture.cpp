@@ -21,11 +21,7 @@ Shop::Shop()
     fs::create_directories(remote);
     fs::create_directories(programs + "/WinRAR");
     dir_.Write("Programs/WinRAR/WinRAR.exe", "#!/bin/sh\n");
-    dir_.Write("registry.reg",
-               "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]\n"
-               "\"ProgramFilesDir\"=\"" +
-                   programs + "\"\n");
-    ::setenv("VADOVERU_REGISTRY", (root + "/registry.reg").c_str(), 1);
+    programFiles_ = std::make_unique<ScopedProgramFilesDir>(programs, root);
     ::setenv("VADOVERU_BDE_CONFIG", (root + "/bde.cfg").c_str(), 1);
 
     const std::string password = Scramble(kFtpPassword, 1);
@@ -59,7 +55,7 @@ Shop::~Shop() {
     platform::SetShellOpenHook(nullptr);
     platform::SetProcessStartHook(nullptr);
     platform::SetHaltHook(nullptr);
-    ::unsetenv("VADOVERU_REGISTRY");
+    programFiles_.reset();
     ::unsetenv("VADOVERU_BDE_CONFIG");
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ProgramFiles.h"
 #include "support/TempDir.h"
 #include "update/untfrmvelkoupdate.h"
 
@@ -43,6 +44,7 @@ public:
     std::unique_ptr<update::Tfrmvelkoupdate> ShowForm(bool confirmed = true);
 
 private:
+    std::unique_ptr<ScopedProgramFilesDir> programFiles_;
     std::unique_ptr<ScopedCwd> cwd_;
 };
 

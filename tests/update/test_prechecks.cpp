@@ -119,7 +119,7 @@ TEST(PreChecks, ConfMyLoginDecidesOnAMysqlServer) {
         std::ofstream(shop.root + "/bde.cfg")
             << "[Check]\nTYPE=MYSQL\nSERVER NAME=127.0.0.1\nPORT=" << server.port
             << "\nDATABASE NAME=" << database << "\n";
-        std::ofstream conf(shop.Local("conf_my.cfg"), std::ios::trunc);
+        std::ofstream conf(shop.Local("conf_my.cfg"), std::ios::trunc | std::ios::binary);
         conf << Scramble("Check", 3);
         if (complete)
             conf << "\r\n-\r\n"

@@ -130,14 +130,15 @@ TEST(UpdateRun, ActiveModeWithTheMakerDatabaseInMariadb) {
     Shop shop;
     std::ofstream(shop.root + "/bde.cfg") << "[Check]\nTYPE=MYSQL\nSERVER NAME=127.0.0.1\nPORT=" << maria.port
                                           << "\nDATABASE NAME=" << database << "\n";
-    std::ofstream(shop.Local("conf_my.cfg")) << Scramble("Check", 3) << "\r\n-\r\n"
-                                             << Scramble("vadoveru", 2) << "\r\n"
-                                             << Scramble("vadoveru", 4) << "\r\n";
+    std::ofstream(shop.Local("conf_my.cfg"), std::ios::binary) << Scramble("Check", 3) << "\r\n-\r\n"
+                                                               << Scramble("vadoveru", 2) << "\r\n"
+                                                               << Scramble("vadoveru", 4) << "\r\n";
     Release release;
     release.Publish(shop);
     FtpServer server(shop.ftpRoot, "lumbrano", Shop::kFtpPassword);
-    std::ofstream(shop.Local("vadoveru.cfg")) << "127.0.0.1\r\n"
-                                              << server.Port() << "\r\nfalse\r\nsegunda\r\n";
+    std::ofstream(shop.Local("vadoveru.cfg"), std::ios::binary)
+        << "127.0.0.1\r\n"
+        << server.Port() << "\r\nfalse\r\nsegunda\r\n";
     auto form = shop.ShowForm();
     ASSERT_TRUE(shop.messages.empty()) << shop.messages[0].toStdString();
     form->Button1->click();

@@ -1,0 +1,7 @@
+#include "platform/StandardOutput.h"
+
+namespace vadoveru::platform {
+
+void SetBinaryStandardOutput() {}
+
+} // namespace vadoveru::platform

@@ -33,11 +33,12 @@ void CloseSocket(int fd) {
     ::closesocket(static_cast<SOCKET>(fd));
 }
 
-int ListenOnLoopback(int& port) {
-    const int fd = Socket();
+int ListenOnLoopback(int& port, const std::string& address = "127.0.0.1") {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1 || (ntohl(sa.sin_addr.s_addr) >> 24) != 127)
+        throw std::runtime_error("not a loopback address: " + address);
+    const int fd = Socket();
     int len = sizeof sa;
     const SOCKET s = static_cast<SOCKET>(fd);
     if (fd < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(s, 4) != 0 ||
@@ -156,12 +157,16 @@ std::string ScriptedFtpServer::Session::Answer(std::string_view reply) {
     return line;
 }
 
-void ScriptedFtpServer::Session::Passive() {
+void ScriptedFtpServer::Session::Passive(const std::string& listenAddress, const std::string& namedAddress) {
     int port = 0;
     if (dataListener_ >= 0)
         CloseSocket(dataListener_);
-    dataListener_ = ListenOnLoopback(port);
-    Send("227 Entering Passive Mode (127,0,0,1," + std::to_string(port / 256) + "," +
+    dataListener_ = ListenOnLoopback(port, listenAddress);
+    std::string fields = namedAddress.empty() ? listenAddress : namedAddress;
+    for (char& c : fields)
+        if (c == '.')
+            c = ',';
+    Send("227 Entering Passive Mode (" + fields + "," + std::to_string(port / 256) + "," +
          std::to_string(port % 256) + ")");
 }
 
@@ -175,7 +180,7 @@ void ScriptedFtpServer::Session::Active(const std::string& portLine) {
     activePort_ = p[0] * 256 + p[1];
 }
 
-void ScriptedFtpServer::Session::SendData(std::string_view bytes, bool reset) {
+int ScriptedFtpServer::Session::OpenDataConnection() {
     int fd = -1;
     if (dataListener_ >= 0) {
         server_.Wait(dataListener_, POLLIN);
@@ -195,6 +200,28 @@ void ScriptedFtpServer::Session::SendData(std::string_view bytes, bool reset) {
     }
     if (fd < 0)
         throw SystemError("data connection");
+    return fd;
+}
+
+void ScriptedFtpServer::Session::StallData(std::string_view bytes) {
+    const int fd = OpenDataConnection();
+    SendAll(fd, bytes);
+    char buffer[256];
+    for (;;) {
+        try {
+            server_.Wait(fd, POLLIN);
+        } catch (...) {
+            CloseSocket(fd);
+            throw;
+        }
+        if (::recv(static_cast<SOCKET>(fd), buffer, sizeof buffer, 0) <= 0)
+            break;
+    }
+    CloseSocket(fd);
+}
+
+void ScriptedFtpServer::Session::SendData(std::string_view bytes, bool reset) {
+    const int fd = OpenDataConnection();
     SendAll(fd, bytes);
     if (reset) {
         const linger abortive{1, 0};

@@ -1,53 +1,21 @@
 #include "support/ScriptedFtpServer.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <netinet/in.h>
-#include <poll.h>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#include "support/LoopbackSockets.h"
 
 namespace vadoveru::test {
 namespace {
 
 constexpr auto kTimeLimit = std::chrono::seconds(10);
 
-std::runtime_error SystemError(const char* what) {
-    return std::runtime_error(std::string(what) + ": " + std::strerror(errno));
-}
-
-// Listens on a loopback address (127.0.0.1 unless another of 127.0.0.0/8 is given) and a free port.
-int ListenOnLoopback(int& port, const std::string& address = "127.0.0.1") {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    if (::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1 || (ntohl(sa.sin_addr.s_addr) >> 24) != 127)
-        throw std::runtime_error("not a loopback address: " + address);
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    socklen_t len = sizeof sa;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 4) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
-        throw SystemError("listen");
-    port = ntohs(sa.sin_port);
-    return fd;
-}
-
-void SendAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n <= 0)
-            return; // the client has gone; the script goes on and records its close
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 } // namespace
 
-ScriptedFtpServer::ScriptedFtpServer(std::function<void(Session&)> script) {
-    listener_ = ListenOnLoopback(port_);
+ScriptedFtpServer::ScriptedFtpServer(std::function<void(Session&)> script)
+    : socketLayer_(std::make_unique<loopback::SocketLayer>()) {
+    listener_ = loopback::Listen("127.0.0.1", port_);
     thread_ = std::thread([this, s = std::move(script)]() mutable { Run(std::move(s)); });
 }
 
@@ -55,7 +23,7 @@ ScriptedFtpServer::~ScriptedFtpServer() {
     stopping_ = true;
     if (thread_.joinable())
         thread_.join();
-    ::close(listener_);
+    loopback::Close(listener_);
 }
 
 std::vector<std::string> ScriptedFtpServer::Finish() {
@@ -72,12 +40,10 @@ void ScriptedFtpServer::Record(const std::string& line) {
     received_.push_back(line);
 }
 
-void ScriptedFtpServer::Wait(int fd, short events) {
+void ScriptedFtpServer::Wait(int fd) {
     const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
-    pollfd p{fd, events, 0};
     while (!stopping_ && std::chrono::steady_clock::now() < deadline) {
-        p.revents = 0;
-        if (::poll(&p, 1, 50) > 0)
+        if (loopback::Readable(fd, 50))
             return;
     }
     throw std::runtime_error("the client kept the script waiting");
@@ -86,10 +52,10 @@ void ScriptedFtpServer::Wait(int fd, short events) {
 void ScriptedFtpServer::Run(std::function<void(Session&)> script) {
     Session session(*this);
     try {
-        Wait(listener_, POLLIN);
-        session.control_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        Wait(listener_);
+        session.control_ = loopback::Accept(listener_);
         if (session.control_ < 0)
-            throw SystemError("accept");
+            throw std::runtime_error(loopback::LastError("accept"));
         script(session);
     } catch (const std::exception& e) {
         std::lock_guard<std::mutex> guard(lock_);
@@ -97,7 +63,7 @@ void ScriptedFtpServer::Run(std::function<void(Session&)> script) {
     }
     session.Close();
     if (session.dataListener_ >= 0)
-        ::close(session.dataListener_);
+        loopback::Close(session.dataListener_);
 }
 
 void ScriptedFtpServer::Session::Send(std::string_view line) {
@@ -105,7 +71,7 @@ void ScriptedFtpServer::Session::Send(std::string_view line) {
 }
 
 void ScriptedFtpServer::Session::SendRaw(std::string_view bytes) {
-    SendAll(control_, bytes);
+    loopback::SendAll(control_, bytes);
 }
 
 std::string ScriptedFtpServer::Session::Receive() {
@@ -119,9 +85,9 @@ std::string ScriptedFtpServer::Session::Receive() {
         }
         if (eof_)
             return "<EOF>";
-        server_.Wait(control_, POLLIN);
+        server_.Wait(control_);
         char buffer[4096];
-        const ssize_t n = ::recv(control_, buffer, sizeof buffer, 0);
+        const long n = loopback::Receive(control_, buffer, sizeof buffer);
         if (n > 0) {
             pending_.append(buffer, static_cast<std::size_t>(n));
             continue;
@@ -143,8 +109,8 @@ std::string ScriptedFtpServer::Session::Answer(std::string_view reply) {
 void ScriptedFtpServer::Session::Passive(const std::string& listenAddress, const std::string& namedAddress) {
     int port = 0;
     if (dataListener_ >= 0)
-        ::close(dataListener_);
-    dataListener_ = ListenOnLoopback(port, listenAddress);
+        loopback::Close(dataListener_);
+    dataListener_ = loopback::Listen(listenAddress, port);
     std::string fields = namedAddress.empty() ? listenAddress : namedAddress;
     for (char& c : fields)
         if (c == '.')
@@ -166,56 +132,44 @@ void ScriptedFtpServer::Session::Active(const std::string& portLine) {
 int ScriptedFtpServer::Session::OpenDataConnection() {
     int fd = -1;
     if (dataListener_ >= 0) {
-        server_.Wait(dataListener_, POLLIN);
-        fd = ::accept4(dataListener_, nullptr, nullptr, SOCK_CLOEXEC);
-        ::close(dataListener_);
+        server_.Wait(dataListener_);
+        fd = loopback::Accept(dataListener_);
+        loopback::Close(dataListener_);
         dataListener_ = -1;
     } else {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(static_cast<std::uint16_t>(activePort_));
-        ::inet_pton(AF_INET, activeAddress_.c_str(), &sa.sin_addr);
-        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-            ::close(fd);
-            fd = -1;
-        }
+        fd = loopback::Connect(activeAddress_, activePort_);
     }
     if (fd < 0)
-        throw SystemError("data connection");
+        throw std::runtime_error(loopback::LastError("data connection"));
     return fd;
 }
 
 void ScriptedFtpServer::Session::StallData(std::string_view bytes) {
     const int fd = OpenDataConnection();
-    SendAll(fd, bytes);
+    loopback::SendAll(fd, bytes);
     char buffer[256];
     for (;;) {
         try {
-            server_.Wait(fd, POLLIN);
+            server_.Wait(fd);
         } catch (...) {
-            ::close(fd);
+            loopback::Close(fd);
             throw;
         }
-        if (::recv(fd, buffer, sizeof buffer, 0) <= 0)
+        if (loopback::Receive(fd, buffer, sizeof buffer) <= 0)
             break;
     }
-    ::close(fd);
+    loopback::Close(fd);
 }
 
 void ScriptedFtpServer::Session::SendData(std::string_view bytes, bool reset) {
     const int fd = OpenDataConnection();
-    SendAll(fd, bytes);
-    if (reset) {
-        const linger abortive{1, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
-    }
-    ::close(fd);
+    loopback::SendAll(fd, bytes);
+    loopback::Close(fd, reset);
 }
 
 void ScriptedFtpServer::Session::Close() {
     if (control_ >= 0)
-        ::close(control_);
+        loopback::Close(control_);
     control_ = -1;
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@
 #include <vector>
 
 namespace vadoveru::test {
+namespace loopback {
+class SocketLayer;
+}
 
 class ScriptedFtpServer {
 public:
@@ -66,9 +70,10 @@ public:
 private:
     void Run(std::function<void(Session&)> script);
     void Record(const std::string& line);
-    // Waits for the events on fd, giving up (runtime_error) after the time limit or on Finish.
-    void Wait(int fd, short events);
+    // Waits until fd is readable, giving up (runtime_error) after the time limit or on Finish.
+    void Wait(int fd);
 
+    std::unique_ptr<loopback::SocketLayer> socketLayer_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};

@@ -17,20 +17,6 @@ namespace vadoveru::test {
 
 namespace {
 
-std::string ServiceDir() {
-    const char* binary = std::getenv("VADOVERU_BINARY_DIR");
-    if (!binary || !*binary)
-        throw std::runtime_error("VADOVERU_BINARY_DIR is not set: run the test through ctest");
-    return std::string(binary) + "/services/mariadb";
-}
-
-std::string ReadLine(const std::string& path) {
-    std::string text = ReadFile(path);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
 // A value as the command-line client prints it in batch mode.
 std::string BatchValue(const char* value, unsigned long length) {
     if (!value)
@@ -58,18 +44,6 @@ std::string BatchValue(const char* value, unsigned long length) {
 }
 
 } // namespace
-
-MariadbServer Mariadb() {
-    const std::string dir = ServiceDir();
-    MariadbServer server;
-    const std::string port = ReadLine(dir + "/port");
-    if (port.empty())
-        throw std::runtime_error("No MariaDB server is running in " + dir +
-                                 " (the test needs the ctest fixture 'mariadb')");
-    server.port = static_cast<unsigned>(std::stoul(port));
-    server.rootPassword = ReadLine(dir + "/password");
-    return server;
-}
 
 std::string RunMariadbSql(std::string_view sql, const std::string& database) {
     const MariadbServer server = Mariadb();

@@ -26,14 +26,4 @@ void RunSqlite(const std::string& database, std::string_view sql) {
         throw std::runtime_error("sqlite3 failed on " + database + ": " + reason);
 }
 
-std::string HexLiteral(std::string_view bytes) {
-    std::string out = "X'";
-    char buf[3];
-    for (const unsigned char c : bytes) {
-        std::snprintf(buf, sizeof buf, "%02X", c);
-        out += buf;
-    }
-    return out + "'";
-}
-
 } // namespace vadoveru::test

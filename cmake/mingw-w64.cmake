@@ -1,13 +1,13 @@
-# Cross build for 64-bit Windows with mingw-w64:
+# Cross build for 32-bit Windows with mingw-w64 (i686; the product and its gds32.dll are 32-bit):
 #   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 # (scripts/test-windows does this; scripts/setup-windows builds the libraries it finds.)
 # The -posix compilers use the POSIX thread model, which std::thread and std::mutex need. Programs
 # link statically, so they run without the toolchain's DLLs beside them, and ctest runs them under
 # Wine.
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_SYSTEM_PROCESSOR i686)
 
-set(mingw_triple x86_64-w64-mingw32)
+set(mingw_triple i686-w64-mingw32)
 set(CMAKE_C_COMPILER ${mingw_triple}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${mingw_triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${mingw_triple}-windres)

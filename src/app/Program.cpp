@@ -6,6 +6,7 @@
 #include "app/Unit1.h"
 #include "core/Text1252.h"
 #include "platform/Dialogs.h"
+#include "platform/Process.h"
 #include "update/untfrmvelkoupdate.h"
 
 namespace vadoveru::app {
@@ -26,6 +27,8 @@ int RunProgram(platform::Application& application,
                                 "Aguarde o término dela antes de começar outra."));
         return 0;
     }
+    // An end with an exit code (a refused login) leaves no stack to unwind: the lock goes first.
+    const platform::HaltCleanup releaseLock([&lock] { lock.unlock(); });
 
     // The update form is the main window; it is shown by the message loop.
     auto frmvelkoupdate = std::make_unique<update::Tfrmvelkoupdate>();

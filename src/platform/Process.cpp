@@ -4,12 +4,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace vadoveru::platform {
 namespace {
 
-std::function<void(const std::string&)>& ProcessHook() {
-    static std::function<void(const std::string&)> hook;
+std::function<std::optional<int>(const std::string&)>& ProcessHook() {
+    static std::function<std::optional<int>(const std::string&)> hook;
     return hook;
 }
 
@@ -18,10 +19,19 @@ std::function<void(int)>& HaltHookRef() {
     return hook;
 }
 
-// What a recorded start gives: a program that is still running.
+std::vector<HaltCleanup*>& LiveCleanups() {
+    static std::vector<HaltCleanup*> cleanups;
+    return cleanups;
+}
+
+// What a recorded start gives: a program that has ended with the recorded code, or that runs on.
 class RecordedProcess : public StartedProcess {
 public:
-    std::optional<int> ExitCode() override { return std::nullopt; }
+    explicit RecordedProcess(std::optional<int> exitCode) : exitCode_(exitCode) {}
+    std::optional<int> ExitCode() override { return exitCode_; }
+
+private:
+    std::optional<int> exitCode_;
 };
 
 bool IsBlank(char c) {
@@ -116,15 +126,14 @@ SplitCommandLineFindingProgram(std::string_view s, const std::function<bool(cons
     return SplitCommandLine(s);
 }
 
-void SetProcessStartHook(std::function<void(const std::string&)> hook) {
+void SetProcessStartHook(std::function<std::optional<int>(const std::string&)> hook) {
     ProcessHook() = std::move(hook);
 }
 
 std::unique_ptr<StartedProcess> StartProcess(std::string_view commandLine) {
     if (!ProcessHook())
         return detail::StartProcessWithSystem(commandLine);
-    ProcessHook()(std::string(commandLine));
-    return std::make_unique<RecordedProcess>();
+    return std::make_unique<RecordedProcess>(ProcessHook()(std::string(commandLine)));
 }
 
 void Sleep(unsigned milliseconds) {
@@ -135,7 +144,23 @@ void SetHaltHook(std::function<void(int)> hook) {
     HaltHookRef() = std::move(hook);
 }
 
+HaltCleanup::HaltCleanup(std::function<void()> work) : work_(std::move(work)) {
+    LiveCleanups().push_back(this);
+}
+
+HaltCleanup::~HaltCleanup() {
+    std::erase(LiveCleanups(), this);
+}
+
 void Halt(int exitCode) {
+    const std::vector<HaltCleanup*> cleanups = LiveCleanups();
+    for (auto it = cleanups.rbegin(); it != cleanups.rend(); ++it) {
+        try {
+            (*it)->work_();
+        } catch (...) {
+            // The program ends anyway; the other cleanups still run.
+        }
+    }
     if (HaltHookRef())
         HaltHookRef()(exitCode);
     std::exit(exitCode);

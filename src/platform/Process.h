@@ -36,16 +36,31 @@ public:
 // when the program cannot be started.
 std::unique_ptr<StartedProcess> StartProcess(std::string_view commandLine);
 
-// Tests replace the real start by a recorder; an empty function restores it. A recorded start gives
-// a process that never ends.
-void SetProcessStartHook(std::function<void(const std::string& commandLine)> hook);
+// Tests replace the real start by a recorder; an empty function restores it. The recorder returns the
+// recorded program's exit code, as if it had already ended, or nothing for a program that runs on.
+void SetProcessStartHook(std::function<std::optional<int>(const std::string& commandLine)> hook);
 
 // Pauses the calling thread.
 void Sleep(unsigned milliseconds);
 
-// Ends the program at once with the exit code. Tests install a hook that throws instead.
+// Ends the program at once with the exit code, after the work of every live HaltCleanup. Tests install
+// a hook that throws instead.
 [[noreturn]] void Halt(int exitCode);
 void SetHaltHook(std::function<void(int exitCode)> hook);
+
+// Work that must be done however the program ends, Halt included (a lock released, say). Halt runs the
+// work of every live object, the most recent first, before the program ends.
+class HaltCleanup {
+public:
+    explicit HaltCleanup(std::function<void()> work);
+    ~HaltCleanup();
+    HaltCleanup(const HaltCleanup&) = delete;
+    HaltCleanup& operator=(const HaltCleanup&) = delete;
+
+private:
+    friend void Halt(int exitCode);
+    std::function<void()> work_;
+};
 
 namespace detail {
 // The platform's own start of a process, behind StartProcess and its test hook.

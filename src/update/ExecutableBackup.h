@@ -12,4 +12,7 @@ inline constexpr const char* kExecutableBackup = "Lumbrano.old";
 bool RestoreExecutableFromBackup(const std::string& executable,
                                  const std::string& backup = kExecutableBackup);
 
+// True when both files exist and hold the same bytes: the executable is still the kept copy.
+bool SameFileContent(const std::string& a, const std::string& b);
+
 } // namespace vadoveru::update

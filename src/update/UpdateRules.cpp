@@ -1,5 +1,7 @@
 #include "update/UpdateRules.h"
 
+#include <algorithm>
+
 #include "core/Format.h"
 #include "platform/Files.h"
 
@@ -33,6 +35,16 @@ bool NeedsFetch(const std::string& name, TDateTime remoteStamp) {
         return false;
     const auto local = platform::GetFileModified(".\\" + name);
     return StampsDiffer(local ? *local : Date(), remoteStamp);
+}
+
+bool IsTheArchive(std::string_view name) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return std::ranges::equal(name, std::string_view(kArchiveName),
+                              [&](char a, char b) { return lower(a) == lower(b); });
+}
+
+std::string ArchiverCommandLine(const std::string& archiverPath) {
+    return "\"" + archiverPath + "\" x -o+ " + kArchiveName + " *.exe \"\"";
 }
 
 bool IsUnsafeFileName(std::string_view name) {

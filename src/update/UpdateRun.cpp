@@ -14,7 +14,7 @@
 #include "platform/Process.h"
 #include "platform/QtText.h"
 #include "scripts/uAguarde.h"
-#include "update/ExecutableBackup.h"
+#include "update/PendingReplacement.h"
 #include "update/UpdateRules.h"
 #include "update/UpdateSettings.h"
 #include "update/untfrmvelkoupdate.h"
@@ -26,8 +26,6 @@ using scripts::aguarde;
 namespace {
 
 constexpr const char* kExecutableMarker = " - Será";
-constexpr const char* kFinalLineWithErrors =
-    "Vadoverução finalizada com erros, feche os aplicativos e tente denovo.";
 
 // A download lands in a hidden file beside its target and replaces the target only when complete.
 std::string PartialName(const std::string& name) {
@@ -49,6 +47,8 @@ void Tfrmvelkoupdate::bvadoverurClick() {
         closeRequested_ = false;
         auto runEnded = [this] {
             running_ = false;
+            if (ArchiverRunning()) // the archiver's end gives the verdict and the button back
+                return;
             Button1->setEnabled(true);
             Button1->setFocus(); // disabling moved the focus to "&Sair": Enter must not end the program
         };
@@ -63,6 +63,8 @@ void Tfrmvelkoupdate::bvadoverurClick() {
         runEnded();
         if (closeRequested_)
             close();
+        else if (ArchiverRunning())
+            ArchiverWatchTimer(); // an archiver that has already ended is judged at once
     });
 }
 
@@ -116,15 +118,21 @@ void Tfrmvelkoupdate::Run() {
         throw;
     }
     FinishRun(failed);
-    if (!failed && !closeRequested_)
+    // The databases follow the executable: while a replacement is under way or pending, they wait.
+    if (!failed && !closeRequested_ && !ArchiverRunning() && !ReplacementPending())
         StartScriptRunnerIfNeeded();
 }
 
-// Closes the session, resets the gauge and shows the final line.
+// Closes the session, resets the gauge and shows the final line: with errors also while a replacement
+// of the executable stays pending; while the archiver works, what it is waiting for.
 void Tfrmvelkoupdate::FinishRun(bool failed) {
     ftpupdate.CloseSession();
     ResetGauge();
-    SetCaption(lblstatus, failed ? W(kFinalLineWithErrors) : W("Vadoverução finalizada com sucesso."));
+    if (ArchiverRunning())
+        SetCaption(lblstatus, W("Aguardando o WinRAR extrair o novo ") + archiverExecutable_ + "...");
+    else
+        SetCaption(lblstatus,
+                   failed || ReplacementPending() ? W(kFinalLineWithErrors) : W(kFinalLineSuccess));
     SetCaption(lblcontador, "");
     SetCaption(Label3, "");
 }
@@ -160,6 +168,7 @@ bool Tfrmvelkoupdate::MirrorFolder() {
                      false);
     platform::RepaintChanged(*TreeView3); // the whole list at once
 
+    const bool replacementPending = ReplacementPending(); // from an earlier run
     bool fetched = false;
     bool failed = false;
     for (std::size_t i = 0; i < lines.size() && !closeRequested_; ++i) {
@@ -184,8 +193,13 @@ bool Tfrmvelkoupdate::MirrorFolder() {
         if (!FetchOne(name, i))
             failed = true;
     }
-    if (fetched && !failed && !closeRequested_ && platform::FileExists("Lumbrano.rar"))
-        failed = !ReplaceExecutable(executable);
+    // A replacement is due when something arrived (or an earlier one is pending) and every file came.
+    if ((fetched || replacementPending) && !failed && !closeRequested_) {
+        if (platform::FileExists(kArchiveName))
+            failed = !ReplaceExecutable(executable);
+        else if (replacementPending)
+            ClearPendingReplacement(); // the archive is gone here and on the server: nothing to unpack
+    }
     return failed;
 }
 
@@ -237,6 +251,8 @@ bool Tfrmvelkoupdate::FetchOne(const std::string& name, std::size_t index) {
         platform::SetFileModified(partial, ListedItem(index).EntryTime);
         if (!platform::RenameFile(partial, ".\\" + name))
             throw Exception(W("Não foi possível substituir o arquivo ") + name + ".");
+        if (IsTheArchive(name)) // a new executable is here: it is pending until the archiver made it
+            WritePendingReplacement({ReplacementStage::Due});
         SetNodeState(node, nsUpToDate);
         return true;
     } catch (const std::exception& error) {
@@ -251,67 +267,6 @@ void Tfrmvelkoupdate::FileFailed(int node, const std::string& message) {
     SetNodeState(node, nsToFetch);
     if (!closeRequested_) // after "&Sair" the broken transfer is expected: no dialog
         platform::ShowInformation(message);
-}
-
-// Keeps the old executable as Lumbrano.old and lets the archiver unpack the new one. False when the
-// executable could not be removed.
-bool Tfrmvelkoupdate::ReplaceExecutable(const std::string& executable) {
-    const std::string folder; // the executable lies in the working folder
-    const std::string oldName = folder + "Lumbrano.old";
-    if (platform::FileExists(executable)) {
-        platform::DeleteFile(oldName);
-        // Without a safe copy the executable is kept: better no update than no program.
-        if (platform::CopyFile(executable, oldName, true))
-            platform::DeleteFile(executable);
-    }
-    for (int i = 0; i < 5 && platform::FileExists(executable); ++i)
-        platform::Sleep(1000);
-    if (platform::FileExists(executable)) {
-        platform::ShowMessage(W("Não foi possível apagar arquivo ") + executable + ".");
-        platform::DeleteFile("Lumbrano.rar");
-        return false;
-    }
-    const std::string archiver = ProgramFilesDir + "\\winrar\\WinRAR.exe";
-    try {
-        archiver_ = platform::StartProcess(archiver + " x -o+ Lumbrano.rar *.exe " + "\"" + folder + "\"");
-    } catch (const std::exception& error) {
-        platform::ShowMessage(W("Não foi possível iniciar o WinRAR (") + archiver + "): " + error.what() +
-                              "\r" + RestoreExecutable(executable));
-        return false;
-    }
-    // The archiver runs on its own; when it ends without leaving a new executable, the old one returns.
-    archiverExecutable_ = executable;
-    ArchiverWatch->start();
-    return true;
-}
-
-// Puts the kept copy back in place of a missing executable; says what happened, for the operator.
-std::string Tfrmvelkoupdate::RestoreExecutable(const std::string& executable) {
-    if (RestoreExecutableFromBackup(executable))
-        return W("O ") + executable + W(" anterior foi restaurado de ") + kExecutableBackup + ".";
-    if (platform::FileExists(executable))
-        return W("O ") + executable + W(" continua na pasta.");
-    return W("Não foi possível restaurar o ") + executable + W(" de ") + kExecutableBackup + ".";
-}
-
-void Tfrmvelkoupdate::ArchiverWatchTimer() {
-    if (!archiver_) {
-        ArchiverWatch->stop();
-        return;
-    }
-    if (running_) // a run in progress writes the final line itself; look again later
-        return;
-    const std::optional<int> exitCode = archiver_->ExitCode();
-    if (!exitCode)
-        return;
-    ArchiverWatch->stop();
-    archiver_.reset();
-    if (platform::FileExists(archiverExecutable_))
-        return;
-    const std::string restored = RestoreExecutable(archiverExecutable_);
-    SetCaption(lblstatus, W(kFinalLineWithErrors));
-    platform::ShowMessage(W("O WinRAR terminou (código de saída ") + std::to_string(*exitCode) +
-                          W(") sem extrair o ") + archiverExecutable_ + ".\r" + restored);
 }
 
 void Tfrmvelkoupdate::ResetGauge() {

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QShowEvent>
 
 #include "components/Gauges.h"
@@ -92,6 +93,7 @@ Tfrmvelkoupdate::Tfrmvelkoupdate() {
     connect(ArchiverWatch, &QTimer::timeout, this,
             [this] { platform::Guarded([this] { ArchiverWatchTimer(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { bvadoverurClick(); });
+    Button3->installEventFilter(this); // Enter and Space on "&Sair" during a run (eventFilter)
     connect(Button3, &QPushButton::clicked, this, [this] { platform::Guarded([this] { bfecharClick(); }); });
 }
 
@@ -223,6 +225,19 @@ void Tfrmvelkoupdate::showEvent(QShowEvent* event) {
     }
 }
 
+// During a run (and while the archiver works) the focus sits on "&Sair", where the Enter the status
+// bar asked for, or a Space, would end the program mid-file: those keys do nothing there. Alt+S, a
+// click and the close box still leave.
+bool Tfrmvelkoupdate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Button3 && (running_ || ArchiverRunning()) &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void Tfrmvelkoupdate::closeEvent(QCloseEvent* event) {
     if (running_) { // leaving during a run: the session closes, the run ends, then the form closes
         closeRequested_ = true;
@@ -255,10 +270,8 @@ void Tfrmvelkoupdate::FormShow() {
     }
     delete StartScreen;
 
-    // An earlier run whose archiver did not leave a new executable: the kept copy goes back first.
-    if (RestoreExecutableFromBackup("Lumbrano.exe"))
-        platform::ShowMessage(W("O Lumbrano.exe não estava nesta pasta: a última vadoverução não terminou. "
-                                "A versão anterior foi restaurada de Lumbrano.old."));
+    // A replacement of the executable that an earlier run left under way: finished, or undone.
+    ResumeInterruptedReplacement();
 
     if (!platform::FileExists(ProgramFilesDir + "\\winrar\\winrar.exe")) {
         platform::ShowMessage(

@@ -30,6 +30,11 @@ class TGauge;
 
 namespace vadoveru::update {
 
+// The run's final lines.
+inline constexpr const char* kFinalLineSuccess = "Vadoverução finalizada com sucesso.";
+inline constexpr const char* kFinalLineWithErrors =
+    "Vadoverução finalizada com erros, feche os aplicativos e tente denovo.";
+
 // State images of the file list (indexes into ImageList1).
 enum NodeState { nsUpToDate = 1, nsFetching = 3, nsToFetch = 4 };
 
@@ -104,6 +109,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -119,7 +125,10 @@ private:
     bool FetchOne(const std::string& name, std::size_t index);
     void FileFailed(int node, const std::string& message);
     bool ReplaceExecutable(const std::string& executable);
-    std::string RestoreExecutable(const std::string& executable);
+    std::string KeepReplacementPending(const std::string& executable);
+    void ResumeInterruptedReplacement();
+    bool ReplacementPending() const;
+    bool ArchiverRunning() const;
     void ResetGauge();
     // Sets node index's state image; repaints the tree unless told not to (a whole list at once).
     void SetNodeState(int index, NodeState state, bool repaintTree = true);

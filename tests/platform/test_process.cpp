@@ -87,11 +87,32 @@ TEST(Process, StartsAProgramWhosePathHasBlanks) {
 
 TEST(Process, HooksReplaceTheRealEffects) {
     std::string recorded;
-    SetProcessStartHook([&](const std::string& line) { recorded = line; });
+    SetProcessStartHook([&](const std::string& line) -> std::optional<int> {
+        recorded = line;
+        return std::nullopt;
+    });
     StartProcess("x.exe a");
     SetProcessStartHook(nullptr);
     EXPECT_EQ(recorded, "x.exe a");
     SetHaltHook([](int code) { throw code; });
     EXPECT_THROW(Halt(2), int);
     SetHaltHook(nullptr);
+}
+
+// Halt ends the program without unwinding: what must be undone on every way out (the folder's lock) is
+// done before, the most recent first, and only while its owner lives.
+TEST(Process, HaltRunsTheLiveCleanupsFirst) {
+    std::vector<int> order;
+    SetHaltHook([&](int code) {
+        order.push_back(code * 10);
+        throw code;
+    });
+    {
+        const HaltCleanup gone([&] { order.push_back(9); });
+    }
+    const HaltCleanup first([&] { order.push_back(1); });
+    const HaltCleanup second([&] { order.push_back(2); });
+    EXPECT_THROW(Halt(2), int);
+    SetHaltHook(nullptr);
+    EXPECT_EQ(order, (std::vector<int>{2, 1, 20}));
 }

@@ -42,7 +42,14 @@ Shop::Shop()
         return r.kind != platform::DialogKind::Modal;
     });
     platform::SetShellOpenHook([this](const std::string& a) { opened.push_back(a); });
-    platform::SetProcessStartHook([this](const std::string& c) { started.push_back(c); });
+    archiver = [this] {
+        dir_.Write("shop/Lumbrano.exe", "new executable");
+        return std::optional<int>(0);
+    };
+    platform::SetProcessStartHook([this](const std::string& c) {
+        started.push_back(c);
+        return archiver ? archiver() : std::nullopt;
+    });
     platform::SetHaltHook([this](int code) {
         haltCode = code;
         throw std::runtime_error("halted");

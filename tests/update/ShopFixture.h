@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +33,9 @@ public:
     std::vector<std::string> opened;   // shell opens
     std::vector<std::string> started;  // process command lines
     int haltCode = -1;
+    // What the recorded archiver does when it is started: by default it unpacks the new executable and
+    // ends with 0; a test sets another outcome (an exit code, or empty for an archiver still working).
+    std::function<std::optional<int>()> archiver;
 
     // Writes the alias store: Check on the SQLite maker database, then any extra sections.
     void WriteAliasStore(const std::string& extra = "");

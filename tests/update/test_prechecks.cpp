@@ -14,6 +14,7 @@
 #include "scripts/uAguarde.h"
 #include "support/Firebird.h"
 #include "support/Mariadb.h"
+#include "update/PendingReplacement.h"
 
 using namespace vadoveru;
 using namespace vadoveru::test;
@@ -149,15 +150,30 @@ TEST(PreChecks, ArchiverMissingAndNoBrowserStillCloses) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
 }
 
-// A run whose archiver left no executable: the next start puts Lumbrano.old back before the checks.
-TEST(PreChecks, MissingExecutableIsRestoredFromTheKeptCopy) {
-    Shop shop;
-    std::filesystem::rename(shop.Local("Lumbrano.exe"), shop.Local("Lumbrano.old"));
-    auto form = shop.ShowForm();
-    ASSERT_EQ(shop.messages.size(), 1u);
-    EXPECT_TRUE(shop.messages[0].contains("Lumbrano.old")) << shop.messages[0].toStdString();
-    EXPECT_EQ(ReadFile(shop.Local("Lumbrano.exe")), "old executable");
-    EXPECT_EQ(form->StatusPanel->text(), Q("Clique em Vadoverur agora ou pressione <ENTER>."));
+// At start, Lumbrano.old goes back in place of a missing Lumbrano.exe only when the record shows a
+// replacement under way (the executable removed, no new one in place); an executable deleted by hand
+// is refused, not silently replaced by an older one.
+TEST(PreChecks, MissingExecutableIsRestoredOnlyWhenAReplacementWasUnderWay) {
+    for (const bool underWay : {true, false}) {
+        SCOPED_TRACE(underWay ? "replacement under way" : "deleted by hand");
+        Shop shop;
+        std::filesystem::rename(shop.Local("Lumbrano.exe"), shop.Local("Lumbrano.old"));
+        if (underWay)
+            update::WritePendingReplacement({update::ReplacementStage::ExecutableRemoved});
+        auto form = shop.ShowForm();
+        ASSERT_EQ(shop.messages.size(), 1u);
+        if (!underWay) {
+            EXPECT_EQ(shop.messages[0],
+                      Q("Arquivo Lumbrano.exe não encontrado nesta pasta que você executou o "
+                        "vadoveru_tramonte.exe"));
+            EXPECT_FALSE(std::filesystem::exists(shop.Local("Lumbrano.exe")));
+            continue;
+        }
+        EXPECT_TRUE(shop.messages[0].contains("Lumbrano.old")) << shop.messages[0].toStdString();
+        EXPECT_EQ(ReadFile(shop.Local("Lumbrano.exe")), "old executable");
+        EXPECT_EQ(update::ReadPendingReplacement()->stage, update::ReplacementStage::Due); // still to do
+        EXPECT_EQ(form->StatusPanel->text(), Q("Clique em Vadoverur agora ou pressione <ENTER>."));
+    }
 }
 
 // A dialog border without minimise and maximise, in the middle of the desktop.

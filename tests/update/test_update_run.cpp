@@ -10,15 +10,19 @@
 
 #include "ShopFixture.h"
 #include "components/Gauges.h"
+#include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Text1252.h"
 #include "core/Unscramble.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "platform/QtText.h"
+#include "support/Firebird.h"
 #include "support/FtpServer.h"
 #include "support/Mariadb.h"
 #include "support/ScriptedFtpServer.h"
+#include "support/Sqlite.h"
+#include "update/PendingReplacement.h"
 
 using namespace vadoveru;
 using namespace vadoveru::test;
@@ -78,9 +82,10 @@ void ExpectUpdated(Shop& shop, const Release& release, update::Tfrmvelkoupdate& 
     EXPECT_TRUE(SameMinute(*platform::GetFileModified(shop.Local("relatorios.dll")), release.dllTime));
     EXPECT_FALSE(std::filesystem::exists(shop.Local("Arquivos_dlls")));
     EXPECT_EQ(ReadFile(shop.Local("Lumbrano.old")), "old executable");
-    EXPECT_FALSE(std::filesystem::exists(shop.Local("Lumbrano.exe")));
+    EXPECT_EQ(ReadFile(shop.Local("Lumbrano.exe")), "new executable");
+    EXPECT_FALSE(std::filesystem::exists(shop.Local(update::kPendingReplacementFile)));
     ASSERT_EQ(shop.started.size(), 1u);
-    EXPECT_EQ(shop.started[0], shop.programs + "\\winrar\\WinRAR.exe x -o+ Lumbrano.rar *.exe \"\"");
+    EXPECT_EQ(shop.started[0], "\"" + shop.programs + "\\winrar\\WinRAR.exe\" x -o+ Lumbrano.rar *.exe \"\"");
     ASSERT_EQ(form.TreeView3->topLevelItemCount(), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(form.NodeStateOf(i), update::nsUpToDate) << i;
@@ -373,6 +378,7 @@ TEST(UpdateRun, ArchiverOutcomes) {
             continue;
         }
         EXPECT_EQ(ReadFile(shop.Local("Lumbrano.exe")), "old executable");
+        EXPECT_TRUE(std::filesystem::exists(shop.Local(update::kPendingReplacementFile)));
         ASSERT_EQ(shop.messages.size(), 1u);
         EXPECT_TRUE(shop.messages[0].startsWith(Q(c.message))) << shop.messages[0].toStdString();
         EXPECT_TRUE(shop.messages[0].contains(Q("O Lumbrano.exe anterior foi restaurado de Lumbrano.old.")))
@@ -380,4 +386,164 @@ TEST(UpdateRun, ArchiverOutcomes) {
         EXPECT_EQ(form->lblstatus->text(),
                   Q("Vadoverução finalizada com erros, feche os aplicativos e tente denovo."));
     }
+}
+
+namespace {
+
+bool Pending(const Shop& shop) {
+    return std::filesystem::exists(shop.Local(update::kPendingReplacementFile));
+}
+
+// The shop once the release's executable is in place: the new one, the one that ran before kept.
+void ExpectReplaced(const Shop& shop, update::Tfrmvelkoupdate& form) {
+    EXPECT_EQ(ReadFile(shop.Local("Lumbrano.exe")), "new executable");
+    EXPECT_EQ(ReadFile(shop.Local("Lumbrano.old")), "old executable");
+    EXPECT_FALSE(Pending(shop));
+    EXPECT_EQ(form.lblstatus->text(), Q(update::kFinalLineSuccess));
+}
+
+// Calls `action` once, in the middle of the first transfer of `name`.
+void DuringTransferOf(update::Tfrmvelkoupdate& form, const std::string& name, std::function<void()> action) {
+    auto shown = form.ftpupdate.OnWork;
+    form.ftpupdate.OnWork = [&form, name, action, shown, done = false](
+                                ftp::TIdComponent* sender, ftp::TWorkMode mode, std::int64_t count) mutable {
+        shown(sender, mode, count);
+        if (!done && FromQString(form.Label3->text()) == name) {
+            done = true;
+            action();
+        }
+    };
+}
+
+} // namespace
+
+// Whatever way a run ends without the archiver's new executable, the replacement stays pending (the
+// final line says so) and the next run carries it through, although it has nothing to fetch.
+TEST(ExecutableReplacement, AnUnfinishedReplacementIsCarriedThroughByTheNextRun) {
+    struct Case {
+        const char* what;
+        std::function<void(Shop&)> before;                           // before the first run
+        std::function<void(Shop&, update::Tfrmvelkoupdate&)> during; // once the form is shown
+        std::function<void(Shop&)> after;                            // after the first run
+        bool updaterDied;   // the first updater ends without a verdict; the next one is a new start
+        bool unpackedLater; // the archiver made the new executable after the updater had gone
+    } cases[] = {
+        {"another file of the run fails", [](Shop& s) { std::ofstream(s.Remote("fora\\nome.txt")) << "x"; },
+         nullptr, // a refused name
+         [](Shop& s) { std::filesystem::remove(s.Remote("fora\\nome.txt")); }, false, false},
+        {"Sair after the archive arrived",
+         [](Shop& s) { WriteFile(s.Remote("zz.txt"), RandomBytes(200000, 7), DaysAgo(3, 10, 0)); },
+         [](Shop&, update::Tfrmvelkoupdate& f) {
+             DuringTransferOf(f, "zz.txt", [&f] { f.Button3->click(); });
+         },
+         nullptr, true, false},
+        {"the archiver exits without extracting",
+         [](Shop& s) { s.archiver = [] { return std::optional<int>(3); }; }, nullptr, nullptr, false, false},
+        {"the archiver cannot start",
+         [](Shop& s) { s.archiver = []() -> std::optional<int> { throw Exception("no WinRAR here"); }; },
+         nullptr, nullptr, false, false},
+        {"the updater and the archiver were killed",
+         [](Shop& s) { s.archiver = [] { return std::nullopt; }; }, nullptr, nullptr, true, false},
+        {"the updater was killed, the archiver finished",
+         [](Shop& s) { s.archiver = [] { return std::nullopt; }; }, nullptr,
+         [](Shop& s) { std::ofstream(s.Local("Lumbrano.exe"), std::ios::binary) << "new executable"; }, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shop shop;
+        Release release;
+        release.Publish(shop);
+        FtpServer server(shop.ftpRoot, "lumbrano", Shop::kFtpPassword);
+        shop.UseFtp(server.Port(), true);
+        const auto defaultArchiver = shop.archiver;
+        if (c.before)
+            c.before(shop);
+        auto form = shop.ShowForm();
+        if (c.during)
+            c.during(shop, *form);
+        form->Button1->click();
+        ASSERT_TRUE(Pending(shop));
+        EXPECT_EQ(ReadFile(shop.Local("Lumbrano.rar")), release.rar);
+        if (!c.updaterDied) {
+            EXPECT_EQ(form->lblstatus->text(), Q(update::kFinalLineWithErrors));
+            EXPECT_EQ(ReadFile(shop.Local("Lumbrano.exe")), "old executable");
+        }
+        if (c.after)
+            c.after(shop);
+        shop.archiver = defaultArchiver;
+        if (c.updaterDied) {
+            const bool executableMissing = !std::filesystem::exists(shop.Local("Lumbrano.exe"));
+            form.reset();
+            shop.messages.clear();
+            form = shop.ShowForm();
+            if (c.unpackedLater) {
+                EXPECT_TRUE(shop.messages.empty());
+                EXPECT_FALSE(Pending(shop)); // recognised as done: not done twice
+            } else if (!executableMissing) {
+                EXPECT_TRUE(shop.messages.empty());
+                EXPECT_TRUE(Pending(shop));
+            } else {
+                ASSERT_EQ(shop.messages.size(), 1u);
+                EXPECT_TRUE(shop.messages[0].contains(Q("a última vadoverução não terminou")));
+                EXPECT_EQ(ReadFile(shop.Local("Lumbrano.exe")), "old executable");
+            }
+        }
+        const std::size_t startsBefore = shop.started.size();
+        form->Button1->click();
+        for (int i = 0; i < form->TreeView3->topLevelItemCount(); ++i)
+            EXPECT_EQ(form->NodeStateOf(i), update::nsUpToDate) << i;
+        EXPECT_EQ(shop.started.size(), startsBefore + (c.unpackedLater ? 0 : 1));
+        ExpectReplaced(shop, *form);
+    }
+}
+
+// The local databases move to the new version only once the archiver has made the new executable.
+TEST(ExecutableReplacement, ScriptsRunOnlyAfterTheNewExecutable) {
+    for (const bool extracts : {false, true}) {
+        SCOPED_TRACE(extracts ? "the archiver extracts" : "the archiver fails");
+        Shop shop;
+        Release release;
+        release.Publish(shop);
+        const std::string local = shop.root + "/LOJA.FDB";
+        CreateFirebirdDatabase(local, 1);
+        shop.WriteAliasStore("[LOJA]\nTYPE=INTRBASE\nSERVER NAME=" + local + "\n");
+        RunSqlite(shop.root + "/maker.db",
+                  "create table scripts (programa text, versao text, liberado text, texto text);\n"
+                  "insert into scripts values ('TOVERAL', '1', 'S', 'create table NOVA (A integer);');\n");
+        if (!extracts)
+            shop.archiver = [] { return std::optional<int>(3); };
+        FtpServer server(shop.ftpRoot, "lumbrano", Shop::kFtpPassword);
+        shop.UseFtp(server.Port(), true);
+        auto form = shop.ShowForm();
+        ASSERT_TRUE(shop.messages.empty()) << shop.messages.front().toStdString();
+        form->Button1->click();
+        // The wait window runs the scripts from its timer once it is shown.
+        QTest::qWait(500);
+        const std::string tables =
+            RunIsql("CONNECT '" + local +
+                    "' USER 'ROOT';\nSELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                    "WHERE RDB$RELATION_NAME IN ('NOVA', 'VERSAO');\n");
+        EXPECT_EQ(tables.find("NOVA") != std::string::npos, extracts) << tables;
+        EXPECT_EQ(tables.find("VERSAO") != std::string::npos, extracts) << tables;
+    }
+}
+
+// The status bar asks for Enter; during a run the focus sits on "&Sair", where Enter and Space must not
+// end the program mid-file.
+TEST(ExecutableReplacement, EnterAndSpaceDuringARunDoNothing) {
+    Shop shop;
+    Release release;
+    release.Publish(shop);
+    FtpServer server(shop.ftpRoot, "lumbrano", Shop::kFtpPassword);
+    shop.UseFtp(server.Port(), true);
+    auto form = shop.ShowForm();
+    DuringTransferOf(*form, "relatorios.dll", [&form] {
+        QTest::keyClick(form->Button3, Qt::Key_Return);
+        QTest::keyClick(form->Button3, Qt::Key_Enter);
+        QTest::keyClick(form->Button3, Qt::Key_Space);
+    });
+    form->Button1->click();
+    EXPECT_TRUE(form->isVisible());
+    ExpectUpdated(shop, release, *form);
 }

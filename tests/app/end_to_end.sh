@@ -2,7 +2,8 @@
 # The built program as a shop operator meets it, driven with the keyboard on a private X server
 # against a real FTP server, an SQLite maker database and an embedded Firebird shop database:
 # an update, a second run that finds everything up to date, a released script that fails, the error
-# screen on the next start, and a refused FTP login ending with exit code 2.
+# screen on the next start, and a refused FTP login ending with exit code 2 (and releasing the folder's
+# lock).
 set -euo pipefail
 src=${VADOVERU_SOURCE_DIR:?run through ctest} bin=${VADOVERU_BINARY_DIR:?run through ctest}
 demo=$bin/end-to-end
@@ -52,4 +53,5 @@ sqlite3 "$demo/maker.db" "update principal set senha_ftp = '$("$bin/src/app/vado
 status=0
 run || status=$?
 [ "$status" = 2 ] || fail "exit code $status after a refused login: $(tail -5 "$demo.log")"
+[ ! -e "$shop/vadoveru_lumbrano.lock" ] || fail "the folder lock was left behind after exit code 2"
 echo "end-to-end: all steps passed"

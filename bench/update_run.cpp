@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,11 @@ double ClientAlone(int port, const std::string& fetchInto = "") {
     client.EnterFolder("Lumbrano");
     std::vector<std::string> lines;
     client.FetchListing(&lines, "", true);
-    for (const std::string& line : lines) {
-        const std::string name = update::ListingLineName(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::optional<update::ListedFile> file = update::ListedFileOf(client.ParsedListing(), i);
+        if (!file)
+            continue;
+        const std::string& name = file->name;
         client.QuerySize(name);
         if (!fetchInto.empty())
             client.Download(name, fetchInto + "/" + name, true, false);

@@ -30,14 +30,6 @@ bool IsOneOf(std::string_view c, std::string_view set) {
     return c.size() == 1 && set.find(c.front()) != std::string_view::npos;
 }
 
-// Cuts the text up to its first blank off rest and returns it; the blank goes too.
-std::string CutWord(std::string& rest) {
-    const std::size_t blank = rest.find(' ');
-    std::string word = rest.substr(0, blank);
-    rest = blank == std::string::npos ? std::string() : rest.substr(blank + 1);
-    return word;
-}
-
 std::string WithoutCommas(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), ','), text.end());
     return text;
@@ -104,9 +96,15 @@ std::optional<TDateTime> ReadDosDateTime(const std::string& text, const Calendar
     return EncodeDateTime({*year, *month, *day, *hour, *minute, 0, 0});
 }
 
-std::vector<std::string> SplitAtBlanks(std::string_view line) {
-    std::vector<std::string> words;
-    std::string rest = TrimRight(line);
+// A word of a line and where it ends in the line.
+struct Word {
+    std::string text;
+    std::size_t end = 0;
+};
+
+std::vector<Word> SplitAtBlanks(std::string_view line) {
+    std::vector<Word> words;
+    const std::string rest = TrimRight(line);
     std::size_t pos = 0;
     while (pos < rest.size()) {
         if (rest[pos] == ' ') {
@@ -114,10 +112,25 @@ std::vector<std::string> SplitAtBlanks(std::string_view line) {
             continue;
         }
         const std::size_t end = std::min(rest.find(' ', pos), rest.size());
-        words.push_back(rest.substr(pos, end - pos));
+        words.push_back({rest.substr(pos, end - pos), end});
         pos = end;
     }
     return words;
+}
+
+// The position of the first byte from pos on that is not a blank or a control character.
+std::size_t SkipBlanks(std::string_view line, std::size_t pos) {
+    while (pos < line.size() && static_cast<unsigned char>(line[pos]) <= ' ')
+        ++pos;
+    return pos;
+}
+
+// The text from pos up to the next blank; pos moves past it.
+std::string_view NextWord(std::string_view line, std::size_t& pos) {
+    const std::size_t end = std::min(line.find(' ', pos), line.size());
+    const std::string_view word = line.substr(pos, end - pos);
+    pos = end;
+    return word;
 }
 
 int MonthNumber(const std::string& word) {
@@ -139,27 +152,32 @@ bool IsLetter(char c) {
 void ParseDosLine(TIdFTPListItem& item, std::string_view line, TDateTime now) {
     std::string dateText = std::string(Copy(line, 1, 2)) + "/" + std::string(Copy(line, 4, 2)) + "/" +
                            std::string(Copy(line, 7, 2)) + " ";
-    std::string rest = Trim(Copy(line, 9));
-    dateText += CutWord(rest);
+    std::size_t pos = SkipBlanks(line, std::min<std::size_t>(8, line.size()));
+    dateText += NextWord(line, pos);
 
-    rest = Trim(rest);
-    const std::string sizeWord = WithoutCommas(CutWord(rest));
+    pos = SkipBlanks(line, pos);
+    const std::string sizeWord = WithoutCommas(std::string(NextWord(line, pos)));
     if (UpperCase(sizeWord) == "<DIR>") {
         item.EntryKind = ekDirectory;
         item.EntrySize = 0;
+        pos = SkipBlanks(line, pos); // "<DIR>" is padded to the name's column
     } else {
         item.EntryKind = ekFile;
         item.EntrySize = ParseInt64(sizeWord).value_or(0);
+        pos = std::min(pos + 1, line.size()); // one blank ends the size field
     }
-    item.EntryName = Trim(rest);
+    item.EntryName = std::string(line.substr(pos));
     item.EntryTime = ReadDosDateTime(dateText, DecodeDateTime(now)).value_or(0);
 }
 
 void ParseUnixLine(TIdFTPListItem& item, std::string_view line, TDateTime now) {
     const CalendarTime today = DecodeDateTime(now);
-    std::vector<std::string> words = SplitAtBlanks(line);
-    if (words.size() == 8 && IsLetter(words[4].front()))
-        words.insert(words.begin() + 2, std::string()); // no group column
+    std::vector<Word> columns = SplitAtBlanks(line);
+    if (columns.size() == 8 && IsLetter(columns[4].text.front()))
+        columns.insert(columns.begin() + 2, Word{}); // no group column
+    std::vector<std::string> words;
+    for (const Word& column : columns)
+        words.push_back(column.text);
     if (words.size() < 8)
         throw EIdInvalidFTPListingFormat();
 
@@ -192,9 +210,9 @@ void ParseUnixLine(TIdFTPListItem& item, std::string_view line, TDateTime now) {
         throw EIdInvalidFTPListingFormat();
     item.EntryTime = EncodeDateTime({year, month, day, hour, minute, 0, 999});
 
-    std::string name;
-    for (std::size_t i = 8; i < words.size(); ++i)
-        name += (i > 8 ? " " : "") + words[i];
+    // The name is the rest of the line after the date/time field and its one blank, exactly as the
+    // server wrote it: joining its words would change a name with runs of blanks.
+    const std::string name = words.size() > 8 ? std::string(line.substr(columns[7].end + 1)) : std::string();
     const std::size_t arrow = name.find(" -> ");
     if (item.EntryKind == ekSymbolicLink && arrow != std::string::npos) {
         item.EntryName = name.substr(0, arrow);
@@ -250,6 +268,8 @@ void TIdFTPListItems::Parse(TIdFTPListItem& item, const std::string& line) const
 
 void TIdFTPListItems::LoadListing(const std::vector<std::string>& lines) {
     items_.clear();
+    itemOfLine_.assign(lines.size(), -1);
+    unreadLines_ = 0;
     std::size_t first = 0;
     if (ListFormat == flfUnix && !lines.empty() && StartsWithIgnoringCase(lines.front(), "TOTAL"))
         first = 1;
@@ -261,10 +281,17 @@ void TIdFTPListItems::LoadListing(const std::vector<std::string>& lines) {
         items_.back().RawLine = line;
         try {
             Parse(items_.back(), line);
+            itemOfLine_[i] = static_cast<int>(items_.size()) - 1;
         } catch (const std::exception&) {
             items_.clear();
+            std::fill(itemOfLine_.begin(), itemOfLine_.begin() + static_cast<std::ptrdiff_t>(i), -1);
+            ++unreadLines_;
         }
     }
+}
+
+int TIdFTPListItems::ItemOfLine(std::size_t line) const {
+    return line < itemOfLine_.size() ? itemOfLine_[line] : -1;
 }
 
 } // namespace vadoveru::ftp

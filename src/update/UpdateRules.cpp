@@ -6,24 +6,12 @@
 #include "platform/Files.h"
 
 namespace vadoveru::update {
-namespace {
 
-std::string_view TrimControls(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
-} // namespace
-
-std::string ListingLineName(std::string_view line) {
-    std::string_view s = TrimControls(line);
-    const auto blank = s.rfind(' ');
-    if (blank != std::string_view::npos)
-        s.remove_prefix(blank + 1);
-    return std::string(TrimControls(s.substr(0, 1000)));
+std::optional<ListedFile> ListedFileOf(const ftp::TIdFTPListItems& items, std::size_t line) {
+    const int index = items.ItemOfLine(line);
+    if (index < 0 || items[index].EntryKind == ftp::ekDirectory)
+        return std::nullopt;
+    return ListedFile{items[index].EntryName, items[index].EntryTime};
 }
 
 bool StampsDiffer(TDateTime local, TDateTime remote) {

@@ -1,15 +1,24 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/DateTime.h"
+#include "ftp/IdFTPList.h"
 
 namespace vadoveru::update {
 
-// The file name of a raw listing line: the text after its last blank, trimmed of blanks and control
-// characters, at most 1000 characters.
-std::string ListingLineName(std::string_view line);
+// A file that a listing line describes: its name exactly as the server wrote it, and its time.
+struct ListedFile {
+    std::string name;
+    TDateTime time = 0;
+};
+
+// The file of listing line number `line`, or none: a line that is no entry ("total N", a blank line)
+// and a folder are never sized or fetched. A symbolic link is a file under its own name: the server
+// sends what it points to.
+std::optional<ListedFile> ListedFileOf(const ftp::TIdFTPListItems& items, std::size_t line);
 
 // Whether a remote file must be fetched: its time and the local one differ to the minute. A missing
 // local file counts as today at 00:00. "Arquivos_dlls" is never fetched.

@@ -158,39 +158,46 @@ bool Tfrmvelkoupdate::MirrorFolder() {
     const std::string label = FromQString(Label9->text());
     const std::string executable = label.substr(0, label.find(W(kExecutableMarker)));
 
+    // Each line's own file, or none: a line that is no entry and a folder are shown, never fetched.
+    std::vector<std::optional<ListedFile>> files(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        files[i] = ListedFileOf(ftpupdate.ParsedListing(), i);
+
     QList<QTreeWidgetItem*> nodes;
     nodes.reserve(static_cast<qsizetype>(lines.size()));
     for (const std::string& line : lines)
         nodes.append(new QTreeWidgetItem(QStringList(ToQString(line))));
     TreeView3->addTopLevelItems(nodes); // one insertion for the whole list
     for (std::size_t i = 0; i < lines.size(); ++i)
-        SetNodeState(static_cast<int>(i), NeedsFetch(ListedItem(i).EntryName, i) ? nsToFetch : nsUpToDate,
-                     false);
+        SetNodeState(static_cast<int>(i),
+                     files[i] && NeedsFetch(files[i]->name, files[i]->time) ? nsToFetch : nsUpToDate, false);
     platform::RepaintChanged(*TreeView3); // the whole list at once
 
     const bool replacementPending = ReplacementPending(); // from an earlier run
     bool fetched = false;
     bool failed = false;
     for (std::size_t i = 0; i < lines.size() && !closeRequested_; ++i) {
+        if (!files[i]) // no SIZE, no RETR
+            continue;
         if (!ftpupdate.IsConnected()) { // the session was lost: the remaining files stay as they are
             failed = true;
             break;
         }
-        const std::string name = ListingLineName(lines[i]);
-        SetCaption(Label3, name);
+        const ListedFile& file = *files[i];
+        SetCaption(Label3, file.name);
         try {
             // A name that could leave the folder is not even asked about.
             CurrentFileSize =
-                IsUnsafeFileName(name) ? 0 : static_cast<std::uint32_t>(ftpupdate.QuerySize(name));
+                IsUnsafeFileName(file.name) ? 0 : static_cast<std::uint32_t>(ftpupdate.QuerySize(file.name));
         } catch (const std::exception& error) {
             FileFailed(static_cast<int>(i), error.what());
             failed = true;
             continue;
         }
-        if (!NeedsFetch(name, i))
+        if (!NeedsFetch(file.name, file.time))
             continue;
         fetched = true;
-        if (!FetchOne(name, i))
+        if (!FetchOne(file, i))
             failed = true;
     }
     // A replacement is due when something arrived (or an earlier one is pending) and every file came.
@@ -212,7 +219,7 @@ std::string Tfrmvelkoupdate::FetchWholeListing(std::vector<std::string>& lines) 
             return W("o servidor interrompeu a transferência");
         if (ftpupdate.LastListingCut())
             return W("a última linha veio cortada");
-        if (static_cast<std::size_t>(ftpupdate.ParsedListing().Count()) != lines.size())
+        if (ftpupdate.ParsedListing().UnreadLines() > 0)
             return W("uma das linhas não pôde ser lida");
     } catch (const std::exception& error) {
         return ftp::Trim(error.what()); // a reply's text ends with its line break
@@ -220,20 +227,9 @@ std::string Tfrmvelkoupdate::FetchWholeListing(std::vector<std::string>& lines) 
     return "";
 }
 
-// Listing item i describes raw listing line i; a line the parser could not read has no item.
-const ftp::TIdFTPListItem& Tfrmvelkoupdate::ListedItem(std::size_t index) {
-    const ftp::TIdFTPListItems& items = ftpupdate.ParsedListing();
-    if (index >= static_cast<std::size_t>(items.Count()))
-        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-    return items[static_cast<int>(index)];
-}
-
-bool Tfrmvelkoupdate::NeedsFetch(const std::string& name, std::size_t index) {
-    return update::NeedsFetch(name, ListedItem(index).EntryTime);
-}
-
 // Fetches one listed file into the working folder. A failure leaves the old file as it was.
-bool Tfrmvelkoupdate::FetchOne(const std::string& name, std::size_t index) {
+bool Tfrmvelkoupdate::FetchOne(const ListedFile& file, std::size_t index) {
+    const std::string& name = file.name;
     const int node = static_cast<int>(index);
     SetNodeState(node, nsFetching);
     const std::string partial = PartialName(name);
@@ -248,7 +244,7 @@ bool Tfrmvelkoupdate::FetchOne(const std::string& name, std::size_t index) {
         if (announced >= 0 && arrived != announced)
             throw Exception(W("Transferência de ") + name + W(" incompleta: ") + std::to_string(arrived) +
                             " de " + std::to_string(announced) + " bytes.");
-        platform::SetFileModified(partial, ListedItem(index).EntryTime);
+        platform::SetFileModified(partial, file.time);
         if (!platform::RenameFile(partial, ".\\" + name))
             throw Exception(W("Não foi possível substituir o arquivo ") + name + ".");
         if (IsTheArchive(name)) // a new executable is here: it is pending until the archiver made it

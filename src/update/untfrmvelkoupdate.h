@@ -22,6 +22,7 @@
 #include "ftp/IdFTP.h"
 #include "platform/Form.h"
 #include "platform/Process.h"
+#include "update/UpdateRules.h"
 #include "update/UpdateSettings.h"
 
 namespace vadoveru::components {
@@ -93,8 +94,6 @@ public:
     void bfecharClick();
     void ArchiverWatchTimer();
     bool RunInProgress() const { return running_; }
-    bool NeedsFetch(const std::string& name, std::size_t index);
-    const ftp::TIdFTPListItem& ListedItem(std::size_t index);
 
     // Progress display: the FTP client's events.
     void ftpupdateWorkBegin(ftp::TWorkMode mode, std::int64_t expected);
@@ -122,7 +121,7 @@ private:
     void FinishRun(bool failed);
     bool MirrorFolder();
     std::string FetchWholeListing(std::vector<std::string>& lines);
-    bool FetchOne(const std::string& name, std::size_t index);
+    bool FetchOne(const ListedFile& file, std::size_t index);
     void FileFailed(int node, const std::string& message);
     bool ReplaceExecutable(const std::string& executable);
     std::string KeepReplacementPending(const std::string& executable);

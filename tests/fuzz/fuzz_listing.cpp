@@ -1,9 +1,10 @@
 // A LIST reply as the update run reads it: the received text split into lines, the format chosen from
-// the first line, every line parsed, then per line its item, the file name taken from the raw line,
-// the safety test of that name and the time comparison with a local stamp.
+// the first line, every line parsed, then per line its own item (or none), the file it names, the
+// safety test of that name and the time comparison with a local stamp.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (items.Count() > static_cast<int>(lines.size()))
         __builtin_trap(); // every item comes from a line of its own
+    int previous = -1;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string name = update::ListingLineName(lines[i]);
-        (void)update::IsUnsafeFileName(name);
-        if (i < static_cast<std::size_t>(items.Count())) {
-            const ftp::TIdFTPListItem& item = items[static_cast<int>(i)];
-            (void)update::IsUnsafeFileName(item.EntryName);
-            (void)update::StampsDiffer(now, item.EntryTime);
+        const int index = items.ItemOfLine(i);
+        if (index < 0)
+            continue;
+        // Items follow their lines in order, each line's item holds that line, and its name is the
+        // line's own text.
+        if (index <= previous || index >= items.Count())
+            __builtin_trap();
+        previous = index;
+        const ftp::TIdFTPListItem& item = items[index];
+        if (item.RawLine != lines[i] || lines[i].find(item.EntryName) == std::string::npos)
+            __builtin_trap();
+        const std::optional<update::ListedFile> file = update::ListedFileOf(items, i);
+        if (file) {
+            (void)update::IsUnsafeFileName(file->name);
+            (void)update::StampsDiffer(now, file->time);
         }
     }
     return 0;

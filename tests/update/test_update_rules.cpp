@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/DateTime.h"
 #include "core/Exception.h"
@@ -69,12 +72,48 @@ TEST(DatabaseSettings, UnscramblesLinesOneThreeAndFour) {
     EXPECT_THROW(ReadDatabaseSettings(dir.File("missing.cfg")), Exception);
 }
 
-TEST(ListingLineName, LastWordTrimmed) {
-    EXPECT_EQ(ListingLineName("-rw-r--r-- 1 ftp ftp 1024 Feb 10 14:05 Lumbrano.rar\r"), "Lumbrano.rar");
-    EXPECT_EQ(ListingLineName("  single\t"), "single");
-    EXPECT_EQ(ListingLineName("a b  "), "b");
-    EXPECT_EQ(ListingLineName(""), "");
-    EXPECT_EQ(ListingLineName("x " + std::string(1200, 'n')).size(), 1000u);
+// Each line of a listing gives the run its own file or none; the file keeps the name as listed.
+TEST(ListedFileOf, EachLineItsOwnFileOrNone) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        std::vector<std::string> files; // per line: the name, or "-" for none
+    };
+    const Case cases[] = {
+        {"inetutils ftpd: a \"total\" line first",
+         {"total 12", "drwxr-xr-x  2 root  root  4096 Dec 13 05:55 Manuais",
+          "-rw-r--r--  1 root  root     5 Dec 13 05:55 Nota Fiscal.txt",
+          "lrwxrwxrwx  1 root  root    10 Dec 13 05:55 atalho.txt -> LEIAME.TXT",
+          "-rw-r--r--  1 root  root     4 Dec 13 05:55 Relatorio  Mensal.txt"},
+         {"-", "-", "Nota Fiscal.txt", "atalho.txt", "Relatorio  Mensal.txt"}},
+        {"a blank line in the middle",
+         {"-rw-r--r-- 1 ftp ftp 1 Feb 01 2020 a", "", "drwxr-xr-x 2 ftp ftp 4096 Feb 01 2020 Arquivos_dlls",
+          "-rw-r--r-- 1 ftp ftp 1 Feb 01 2020 b"},
+         {"a", "-", "-", "b"}},
+        {"MS-DOS",
+         {"03-15-24  10:30PM       <DIR>          sub", "03-15-24  10:30PM       12 a  b"},
+         {"-", "a  b"}},
+        {"a line that cannot be read drops the files before it",
+         {"-rw-r--r-- 1 ftp ftp 1 Feb 01 2020 a", "-rw-r--r-- short", "-rw-r--r-- 1 ftp ftp 1 Feb 01 2020 b"},
+         {"-", "-", "b"}},
+    };
+    const TDateTime now = EncodeDateTime({2026, 2, 10, 12, 0, 0, 0});
+    for (const Case& c : cases) {
+        ftp::TIdFTPListItems items([now] { return now; });
+        items.ListFormat = ftp::TIdFTPListItems::DetectFormat(c.lines.front(), true);
+        items.LoadListing(c.lines);
+        std::vector<std::string> files;
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            const std::optional<ListedFile> file = ListedFileOf(items, i);
+            files.push_back(file ? file->name : "-");
+        }
+        EXPECT_EQ(files, c.files) << c.what;
+        EXPECT_FALSE(ListedFileOf(items, c.lines.size())) << c.what;
+    }
+    ftp::TIdFTPListItems items([now] { return now; });
+    items.LoadListing({"-rw-r--r-- 1 ftp ftp 1 Mar 15 10:30 a"});
+    ASSERT_TRUE(ListedFileOf(items, 0));
+    EXPECT_DOUBLE_EQ(ListedFileOf(items, 0)->time, EncodeDateTime({2025, 3, 15, 10, 30, 0, 999}));
 }
 
 TEST(NeedsFetch, ComparesToTheMinute) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "ShopFixture.h"
 #include "components/Gauges.h"
@@ -149,6 +151,52 @@ TEST(UpdateRun, ActiveModeWithTheMakerDatabaseInMariadb) {
     form->Button1->click();
     EXPECT_FALSE(form->ftpupdate.Passive);
     ExpectUpdated(shop, release, *form);
+}
+
+// Names as the server lists them: blanks inside a name, two in a row, a symbolic link by its own name.
+// Folders are shown up to date and never asked about; a second run finds everything up to date.
+TEST(UpdateRun, NamesAsListedFoldersNeverFetched) {
+    Shop shop;
+    const TDateTime when = DaysAgo(5, 11, 20);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"Nota Fiscal.txt", "nota\r\n"},
+        {"Relatorio  Mensal.txt", "relatorio\r\n"},
+        {"LEIAME.TXT", "leia-me\r\n"}};
+    for (const auto& [name, bytes] : files)
+        WriteFile(shop.Remote(name), bytes, when);
+    std::filesystem::create_directory(shop.Remote("Arquivos_dlls"));
+    std::filesystem::create_directory(shop.Remote("Manuais"));
+    WriteFile(shop.Remote("Manuais/manual.txt"), "manual", when);
+    // A symbolic link (where the file system has them: the Windows build's tests run under Wine).
+    std::error_code noLink;
+    std::filesystem::create_symlink("LEIAME.TXT", shop.Remote("atalho.txt"), noLink);
+    const int lines = noLink ? 5 : 6;
+    FtpServer server(shop.ftpRoot, "lumbrano", Shop::kFtpPassword);
+    shop.UseFtp(server.Port(), true);
+    auto form = shop.ShowForm();
+    form->Button1->click();
+    EXPECT_TRUE(shop.informations.empty()) << shop.informations.front().toStdString();
+    EXPECT_EQ(form->lblstatus->text(), Q("Vadoverução finalizada com sucesso."));
+    for (const auto& [name, bytes] : files) {
+        EXPECT_EQ(ReadFile(shop.Local(name)), bytes) << name;
+        EXPECT_TRUE(SameMinute(*platform::GetFileModified(shop.Local(name)), when)) << name;
+    }
+    if (!noLink) { // the server sends what the link points to, under the link's name
+        EXPECT_EQ(ReadFile(shop.Local("atalho.txt")), "leia-me\r\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(shop.Local("Manuais")));
+    EXPECT_FALSE(std::filesystem::exists(shop.Local("Arquivos_dlls")));
+    EXPECT_FALSE(std::filesystem::exists(shop.Local("Fiscal.txt")));
+    ASSERT_EQ(form->TreeView3->topLevelItemCount(), lines);
+    for (int i = 0; i < lines; ++i)
+        EXPECT_EQ(form->NodeStateOf(i), update::nsUpToDate)
+            << form->TreeView3->topLevelItem(i)->text(0).toStdString();
+
+    form->Button1->click();
+    EXPECT_TRUE(shop.informations.empty());
+    EXPECT_EQ(form->lblstatus->text(), Q("Vadoverução finalizada com sucesso."));
+    for (int i = 0; i < lines; ++i)
+        EXPECT_EQ(form->NodeStateOf(i), update::nsUpToDate) << i;
 }
 
 // A server that breaks transfers: an aborted download, a short one, a name that leaves the folder,

@@ -164,6 +164,10 @@ for kind in "${servers[@]}"; do
     for _ in $(seq 100); do [ "$(cat "$shop/Lumbrano.exe" 2>/dev/null)" = "Lumbrano - versao nova" ] && break; sleep 0.1; done
     [ "$(cat "$shop/Lumbrano.exe" 2>/dev/null)" = "Lumbrano - versao nova" ] || fail "$label: the new executable was not unpacked"
     [ "$(cat "$shop/Lumbrano.old")" = "Lumbrano - versao antiga" ] || fail "$label: Lumbrano.old does not hold the old executable"
+    # The archiver's end is the run's verdict: the pending replacement is done and the button is back.
+    for _ in $(seq 100); do [ ! -e "$shop/vadoveru_substituicao.pendente" ] && break; sleep 0.1; done
+    [ ! -e "$shop/vadoveru_substituicao.pendente" ] || fail "$label: the replacement stayed pending after the archiver"
+    sleep 0.3
     [ "$(cat "$case_dir/programs/WinRAR/winrar.log")" = "$shop: 'x' '-o+' 'Lumbrano.rar' '*.exe' ''" ] ||
       fail "$label: archiver command line: $(cat "$case_dir/programs/WinRAR/winrar.log")"
     retrieved=$(commands "$first" | sed -n 's/^RETR //p' | sort)

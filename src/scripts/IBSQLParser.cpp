@@ -30,6 +30,12 @@ std::string Trim(std::string_view text) {
 // Consumed text is dropped once it is this long and more than half the buffer.
 constexpr std::size_t kCompactAt = 4096;
 
+// The length of the "--" comment at the start of the text: up to the end of its line.
+std::size_t LineCommentLength(std::string_view text) {
+    const std::size_t end = text.find_first_of("\r\n");
+    return end == std::string_view::npos ? text.size() : end;
+}
+
 bool OneOf(const std::string& word, std::initializer_list<const char*> choices) {
     for (const char* choice : choices)
         if (word == choice)
@@ -43,10 +49,12 @@ TIBParseKind ClassifyStatement(const std::vector<std::string>& tokens) {
     if (tokens.empty())
         return stmtEMPTY;
     const std::size_t count = tokens.size();
+    // Keywords are matched in any letter case; names and values keep theirs.
     const std::string t0 = Upper(tokens[0]);
     const std::string t1 = count > 1 ? Upper(tokens[1]) : std::string();
+    const std::string t2 = count > 2 ? Upper(tokens[2]) : std::string();
     if (t0 == "COMMIT") {
-        if (count == 2 && tokens[1] == "RETAINING")
+        if (count == 2 && t1 == "RETAINING")
             return stmtCOMMITRetaining;
         if (count != 2)
             return stmtCOMMIT;
@@ -54,7 +62,7 @@ TIBParseKind ClassifyStatement(const std::vector<std::string>& tokens) {
     if (t0 == "ROLLBACK") {
         if (count == 1)
             return stmtROLLBACK;
-        if (count == 2 && tokens[1] == "RETAINING")
+        if (count == 2 && t1 == "RETAINING")
             return stmtROLLBACKRetaining;
         return stmtRollbackSavePoint;
     }
@@ -68,7 +76,7 @@ TIBParseKind ClassifyStatement(const std::vector<std::string>& tokens) {
         return t1 == "START" ? stmtBatchStart : t1 == "EXECUTE" ? stmtBatchExecute : stmtERR;
     if (t0 == "RELEASE" && t1 == "SAVEPOINT")
         return stmtReleaseSavePoint;
-    if (OneOf(t0, {"INSERT", "DELETE", "SELECT", "UPDATE", "EXECUTE"}))
+    if (OneOf(t0, {"INSERT", "DELETE", "SELECT", "UPDATE", "EXECUTE", "MERGE"}))
         return stmtDML;
     if (t0 == "INPUT")
         return stmtINPUT;
@@ -78,14 +86,18 @@ TIBParseKind ClassifyStatement(const std::vector<std::string>& tokens) {
         return stmtCREATE;
     if (t0 == "DROP" && t1 == "DATABASE")
         return stmtDrop;
-    if (OneOf(t0, {"DECLARE", "CREATE", "ALTER", "GRANT", "REVOKE", "DROP"}))
+    // RECREATE takes every object CREATE does (table, view, procedure, trigger, exception, package,
+    // package body...): the engine judges the rest, as for CREATE.
+    if (OneOf(t0, {"DECLARE", "CREATE", "RECREATE", "ALTER", "GRANT", "REVOKE", "DROP"}))
+        return stmtDDL;
+    if (t0 == "COMMENT" && t1 == "ON")
         return stmtDDL;
     if (t0 == "SET") {
-        if (t1 == "GENERATOR" || (t1 == "STATISTICS" && count > 2 && tokens[2] == "INDEX"))
+        if (t1 == "GENERATOR" || (t1 == "STATISTICS" && t2 == "INDEX"))
             return stmtDDL;
         if (t1 == "TERM" && count == 3)
             return stmtTERM;
-        if (t1 == "SQL" && count == 4 && tokens[2] == "DIALECT")
+        if (t1 == "SQL" && count == 4 && t2 == "DIALECT")
             return stmtSET;
         if (OneOf(t1, {"AUTODDL", "STATISTICS", "NAMES", "SAVEPOINTS"}) && count == 3)
             return stmtSET;
@@ -169,19 +181,32 @@ void TIBSQLParser::SkipLeadingBlanks() {
     Consume(n);
 }
 
-// Removes blanks and whole comments ahead of the statement; false when a comment is never closed.
+// Removes blanks and whole comments ("/* */" and "--" to the end of the line) ahead of the
+// statement; false when a "/*" comment is never closed.
 bool TIBSQLParser::SkipLeadingComments() {
     SkipLeadingBlanks();
-    while (Pending().substr(0, 2) == "/*") {
-        // The search for the comment's end goes on after each line read where the last one stopped.
-        std::size_t from = 2, close;
-        while ((close = Pending().find("*/", from)) == std::string_view::npos) {
-            if (!MoreLines())
-                return false;
-            from = std::max<std::size_t>(from, Pending().size() - 1);
-            ReadLine();
+    for (;;) {
+        // The statement, or the comment never closed, begins on the last script line read (not
+        // while reading an included file).
+        if (nextIncluded_ >= included_.size())
+            startLine_ = nextLine_ ? nextLine_ - 1 : 0;
+        const std::string_view opening = Pending().substr(0, 2);
+        if (opening == "--") {
+            // The buffer always ends at the end of a line, so the comment is whole.
+            Consume(LineCommentLength(Pending()));
+        } else if (opening == "/*") {
+            // The search for the comment's end goes on after each line read where the last one stopped.
+            std::size_t from = 2, close;
+            while ((close = Pending().find("*/", from)) == std::string_view::npos) {
+                if (!MoreLines())
+                    return false;
+                from = std::max<std::size_t>(from, Pending().size() - 1);
+                ReadLine();
+            }
+            Consume(close + 2);
+        } else {
+            break;
         }
-        Consume(close + 2);
         SkipLeadingBlanks();
         if (Pending().empty() && MoreLines()) {
             ReadLines();
@@ -238,8 +263,6 @@ TIBParseKind TIBSQLParser::NextStatement(const std::string& terminator) {
     terminator_ = terminator;
     if (BufferBlank() && MoreLines())
         ReadLines();
-    if (nextIncluded_ >= included_.size())
-        startLine_ = nextLine_ ? nextLine_ - 1 : 0;
     if (!SkipLeadingComments()) {
         ClearBuffer();
         error_ = "Invalid Comment";
@@ -284,6 +307,19 @@ TIBParseKind TIBSQLParser::NextStatement(const std::string& terminator) {
         if (!inSingle && !inDouble && pending.compare(i, 2, "/*") == 0) {
             inComment = true;
             i += 2;
+            continue;
+        }
+        if (!inSingle && !inDouble && pending.compare(i, 2, "--") == 0) {
+            // A comment to the end of the line ends the token before it. It stays in the statement
+            // text but is no token, and quotes, "/*" and the terminator inside it do nothing.
+            EndToken(i);
+            i = 0;
+            if (blockMode_ && BlockEnded())
+                return finishBlock();
+            const std::string_view comment = Pending();
+            const std::size_t length = LineCommentLength(comment);
+            statement_ += comment.substr(0, length);
+            Consume(length);
             continue;
         }
         if ((c == '\'' && !inDouble) || (c == '"' && !inSingle)) {

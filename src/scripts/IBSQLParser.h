@@ -45,7 +45,8 @@ public:
     // Nothing is left: no script or included lines and only blanks in the buffer.
     bool Finished() const;
     // Cuts the next statement, ended by the terminator (compared case-sensitively), and classifies it.
-    // A comment left open when the lines run out gives stmtERR with the error "Invalid Comment".
+    // Leading "/* */" and "--" comments are skipped; a "/*" comment left open when the lines run out
+    // gives stmtERR with the error "Invalid Comment".
     TIBParseKind NextStatement(const std::string& terminator);
     // Lines read before the rest of the script, ahead of any included lines not yet read.
     void Include(std::vector<std::string> lines);
@@ -53,7 +54,7 @@ public:
     const std::string& Statement() const { return statement_; }
     const std::vector<std::string>& Tokens() const { return tokens_; }
     const std::string& Error() const { return error_; } // parse error of the last statement, if any
-    // Index of the script line at which the last statement began.
+    // Index of the script line at which the last statement began, after its leading comments.
     std::size_t StatementStartLine() const { return startLine_; }
 
 private:

@@ -34,6 +34,9 @@ std::string Unquoted(const std::string& text) {
 
 } // namespace
 
+EIBScriptParseError::EIBScriptParseError(const std::string& reason, std::size_t line)
+    : Exception(reason + " (linha " + std::to_string(line) + " do script)"), reason_(reason), line_(line) {}
+
 db::TIBTransaction& TIBScript::ScriptTransaction() {
     db::TIBTransaction* transaction = Transaction ? Transaction : Database->DefaultTransaction;
     if (!transaction)
@@ -72,6 +75,8 @@ void TIBScript::ParseError(const std::string& error) {
     Paused = true;
     if (OnParseError)
         OnParseError(error, parser_.Statement(), parser_.StatementStartLine());
+    if (RaiseParseErrors)
+        throw EIBScriptParseError(error, parser_.StatementStartLine() + 1);
 }
 
 void TIBScript::Act(TIBParseKind kind) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Exception.h"
 #include "db/IBStatement.h"
 #include "db/IBTransaction.h"
 #include "scripts/IBSQLParser.h"
@@ -15,6 +16,20 @@ class TIBDatabase;
 
 namespace vadoveru::scripts {
 
+// A script that could not be parsed to its end: the executor's reason ("Invalid statement",
+// "Invalid Comment", "Unable to open file ...") and the script line, counted from 1, on which the
+// statement that stopped it begins. The message gives both.
+class EIBScriptParseError : public Exception {
+public:
+    EIBScriptParseError(const std::string& reason, std::size_t line);
+    const std::string& Reason() const { return reason_; }
+    std::size_t Line() const { return line_; }
+
+private:
+    std::string reason_;
+    std::size_t line_;
+};
+
 // What the statistics collection records over one ExecuteScript.
 struct TIBScriptStatistics {
     int Statements = 0; // statements executed, skipped empty ones not counted
@@ -24,7 +39,8 @@ struct TIBScriptStatistics {
 // Runs a script of SQL statements against one connection, in text order. DDL runs in a transaction
 // of its own that is committed at once (AutoDDL); everything else in the script transaction, which
 // only the script's COMMIT/ROLLBACK statements or the owner end. A parse error pauses the run
-// quietly; a database error pauses it and reaches the caller.
+// quietly, or raises EIBScriptParseError with RaiseParseErrors; a database error pauses it and
+// reaches the caller.
 class TIBScript {
 public:
     db::TIBDatabase* Database = nullptr;
@@ -36,6 +52,9 @@ public:
     int SQLDialect = 3;  // for the connections the script itself opens or creates
     std::string CharSet; // from SET NAMES, sent as lc_ctype when the script connects
     bool Paused = false;
+    // A parse error also raises EIBScriptParseError, so the caller learns that the rest of the
+    // script never ran. Off: the run just pauses.
+    bool RaiseParseErrors = false;
     // Told about each parse error: its text, the statement and the script line it began on.
     std::function<void(const std::string& error, const std::string& statement, std::size_t line)>
         OnParseError;

@@ -110,6 +110,8 @@ void Taguarde::RunDatabase(const std::string& entry) {
         Table2.Close();
         // A script that ended inside "SET TERM" must not leave its terminator to the next one.
         IBScript1.Terminator = ";";
+        // A script that cannot be parsed to its end failed: its later statements never ran.
+        IBScript1.RaiseParseErrors = true;
         try {
             for (std::string& line : IBScript1.Script)
                 if (Upper(line).find("COMMIT WORK") != std::string::npos)

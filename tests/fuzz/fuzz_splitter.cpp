@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const scripts::TIBParseKind kind = parser.NextStatement(terminator);
         const std::vector<std::string>& tokens = parser.Tokens();
         for (const std::string& token : tokens)
-            if (token.empty())
-                __builtin_trap(); // tokens are trimmed and never empty
+            if (token.empty() || token.starts_with("--"))
+                __builtin_trap(); // tokens are trimmed and never empty; a "--" comment is no token
         if (kind == scripts::stmtTERM)
             terminator = tokens.at(2);
         if (kind == scripts::stmtINPUT && included++ < 4) // the included file's lines

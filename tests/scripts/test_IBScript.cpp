@@ -115,6 +115,110 @@ TEST_F(IBScriptTest, ParseErrorsPauseQuietly) {
     EXPECT_EQ(Rows(), "1,3");
 }
 
+// With RaiseParseErrors (as the runner sets it) a script that cannot be parsed to its end fails: the
+// statements before the one that stopped it ran, the rest did not, and the caller learns the reason
+// and the line that statement begins on.
+TEST_F(IBScriptTest, ParseErrorsRaisedNameTheReasonAndTheLine) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"INSERT INTO T VALUES (1);", "COMMIT WORK;", "INSERT INTO T VALUES (2);"},
+         "Invalid statement (linha 2 do script)"},
+        {{"INSERT INTO T VALUES (1);", "", "  /* never closed", "INSERT INTO T VALUES (2);"},
+         "Invalid Comment (linha 3 do script)"},
+        {{"INSERT INTO T VALUES (1);", "-- isql's own command:", "set echo on;", "INSERT INTO T VALUES (2);"},
+         "Invalid statement (linha 3 do script)"},
+        {{"INSERT INTO T VALUES (1); INPUT 'missing.sql';", "INSERT INTO T VALUES (2);"},
+         "Unable to open file missing.sql (linha 1 do script)"},
+        {{"INSERT INTO T VALUES (1);", "SET SQL DIALECT 4;", "INSERT INTO T VALUES (2);"},
+         "Invalid statement (linha 2 do script)"},
+    };
+    IBScript1.RaiseParseErrors = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            Run(c.lines);
+            ADD_FAILURE() << "no error";
+        } catch (const EIBScriptParseError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_TRUE(IBScript1.Paused);
+        IBTransaction1.Commit();
+        EXPECT_EQ(Rows(), "1");
+        Run({"DELETE FROM T;", "COMMIT;"});
+    }
+}
+
+// Scripts as others write them: "--" comments, keywords in lower case, RECREATE, COMMENT ON and
+// MERGE. Each runs to its end.
+TEST_F(IBScriptTest, RealWorldScriptsRunToTheirEnd) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<std::pair<std::string, std::string>> checks; // query, rows it gives afterwards
+    };
+    const Case cases[] = {
+        {"a leading \"--\" line",
+         {"-- comment", "create table t1 (id integer);"},
+         {{"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T1'", "1"}}},
+        {"a quote inside a \"--\" comment",
+         {"set term ^ ;", "create procedure p1 as", "begin", "  -- it's a comment", "  exit;", "end^",
+          "create procedure p2 as begin exit; end^", "set term ; ^", "insert into t values (1);"},
+         {{"SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME IN ('P1', 'P2') "
+           "ORDER BY 1",
+           "P1,P2"},
+          {"SELECT A FROM T", "1"}}},
+        {"\"/*\" inside a \"--\" comment",
+         {"insert into t values (1); --/* old", "insert into t values (2);"},
+         {{"SELECT A FROM T ORDER BY A", "1,2"}}},
+        {"keywords in lower case",
+         {"set sql dialect 3;", "create table t1 (id integer not null primary key);",
+          "set statistics index rdb$primary1;", "insert into t values (1) -- one", ";"},
+         {{"SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'T1'", "RDB$PRIMARY1"},
+          {"SELECT A FROM T", "1"}}},
+        {"RECREATE, COMMENT ON and MERGE",
+         {"create table r1 (id integer, name varchar(10));", "recreate table r1 (id integer);",
+          "recreate exception e1 'boom';", "recreate view v1 as select id from r1;", "set term ^ ;",
+          "recreate procedure rp1 as begin exit; end^",
+          "recreate trigger rt1 for r1 before insert as begin new.id = coalesce(new.id, 9); end^",
+          "recreate package pk1 as begin function f1 returns integer; end^",
+          "recreate package body pk1 as begin function f1 returns integer as begin return 42; end end^",
+          "set term ; ^", "comment on table r1 is 'a comment';",
+          "merge into r1 using (select 5 as id from rdb$database) s on r1.id = s.id",
+          "  when not matched then insert (id) values (s.id);", "insert into r1 values (null);",
+          "insert into t select pk1.f1() from rdb$database;"},
+         {{"SELECT ID FROM R1 ORDER BY ID", "5,9"},
+          {"SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'R1'", "1"},
+          {"SELECT CAST(RDB$DESCRIPTION AS VARCHAR(20)) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'R1'",
+           "a comment"},
+          {"SELECT COUNT(*) FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = 'E1'", "1"},
+          {"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'V1'", "1"},
+          {"SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'RP1'", "1"},
+          {"SELECT A FROM T", "42"}}},
+    };
+    IBScript1.RaiseParseErrors = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir caseDir;
+        const std::string database = caseDir.File("CASE.FDB");
+        vadoveru::test::CreateFirebirdDatabase(database, 1);
+        vadoveru::test::RunIsql("CONNECT '" + database + "' USER 'ROOT'; CREATE TABLE T (A INTEGER);");
+        IBDatabase1.Close();
+        IBDatabase1.DatabaseName = database;
+        IBDatabase1.SQLDialect = 1;
+        IBDatabase1.Open();
+        Run(c.lines);
+        EXPECT_FALSE(IBScript1.Paused);
+        if (IBTransaction1.InTransaction())
+            IBTransaction1.Commit();
+        for (const auto& [sql, rows] : c.checks)
+            EXPECT_EQ(Committed(database, sql), rows) << sql;
+        IBDatabase1.Close();
+    }
+}
+
 TEST_F(IBScriptTest, CommitAndRollbackStatements) {
     Run({"INSERT INTO T VALUES (1);", "commit;", "INSERT INTO T VALUES (2);", "COMMIT RETAINING;",
          "INSERT INTO T VALUES (3);", "rollback;", "INSERT INTO T VALUES (4);", "COMMIT WORK RETAINING;",

@@ -121,6 +121,56 @@ const Case kCases[] = {
      {"alter trigger T1 active;", "alter trigger T2 INACTIVE;"},
      {{stmtDDL, "alter trigger T1 active", {"alter", "trigger", "T1", "ACTIVE", ";"}, ";"},
       {stmtDDL, "alter trigger T2 INACTIVE", {"alter", "trigger", "T2", "INACTIVE", ";"}, ";"}}},
+    {"leading \"--\" lines are skipped like leading comments",
+     {"-- comment", "  --", "/* block */ -- and a line", "create table t1 (id integer);"},
+     {{stmtDDL, "create table t1 (id integer)", {"create", "table", "t1", "(id", "INTEGER)"}, ";"}}},
+    {"a quote inside \"--\" opens no string",
+     {"set term ^ ;", "create procedure p1 as", "begin", "  -- it's a comment", "  exit;", "end^",
+      "create procedure p2 as begin exit; end^", "set term ; ^"},
+     {{stmtTERM, "set term ^ ", {"set", "term", "^"}, "^"},
+      {stmtDDL,
+       "create procedure p1 as\r\nbegin\r\n  -- it's a comment\r\n  exit;\r\nend",
+       {"create", "procedure", "p1", "as", "begin", "exit;", "END"},
+       "^"},
+      {stmtDDL,
+       "create procedure p2 as begin exit; end",
+       {"create", "procedure", "p2", "as", "begin", "exit;", "END"},
+       "^"},
+      {stmtTERM, "set term ; ", {"set", "term", ";"}, ";"}}},
+    {"\"/*\" inside \"--\" opens no comment",
+     {"insert into t1 values (1); --/* old", "insert into t1 values (2);"},
+     {{stmtDML, "insert into t1 values (1)", {"insert", "into", "t1", "values", "(1)"}, ";"},
+      {stmtDML, "insert into t1 values (2)", {"insert", "into", "t1", "values", "(2)"}, ";"}}},
+    {"the terminator inside \"--\" ends nothing; the comment is no token",
+     {"select a -- first; column", " from t;"},
+     {{stmtDML, "select a -- first; column\r\n from t", {"select", "a", "from", "T"}, ";"}}},
+    {"\"--\" glued to a word ends it",
+     {"update t set a = 1--one; two", ";"},
+     {{stmtDML, "update t set a = 1--one; two\r\n", {"update", "t", "set", "a", "=", "1"}, ";"}}},
+    {"\"--\" inside quotes and block comments is text",
+     {"insert into t values ('a--b', \"c--d\") /* -- it's; */;"},
+     {{stmtDML,
+       "insert into t values ('a--b', \"c--d\") /* -- it's; */",
+       {"insert", "into", "t", "values", "('a--b'", ",", "\"c--d\"", ")", "/* -- IT'S; */"},
+       ";"}}},
+    {"a comment after the last statement",
+     {"commit; -- done"},
+     {{stmtCOMMIT, "commit", {"COMMIT"}, ";"}, {stmtEMPTY, "", {}, ";"}}},
+    {"\"--\" comments in block mode",
+     {"CREATE PROCEDURE P AS", "BEGIN", "  -- the END; is below, isn't it", "  EXIT;", "END; -- done",
+      "select 1 from t;"},
+     {{stmtDDL,
+       "CREATE PROCEDURE P AS\r\nBEGIN\r\n  -- the END; is below, isn't it\r\n  EXIT;\r\nEND",
+       {"CREATE", "PROCEDURE", "P", "AS", "BEGIN", "EXIT;", "END", ";"},
+       ";"},
+      {stmtDML, "select 1 from t", {"select", "1", "from", "T"}, ";"}}},
+    {"\"--\" right after END; in block mode",
+     {"create procedure Q as begin exit; end;-- done", "delete from t;"},
+     {{stmtDDL,
+       "create procedure Q as begin exit; end",
+       {"create", "procedure", "Q", "as", "begin", "exit;", "END", ";"},
+       ";"},
+      {stmtDML, "delete from t", {"delete", "from", "T"}, ";"}}},
     {"two statements on one line",
      {"delete from t; delete from u;"},
      {{stmtDML, "delete from t", {"delete", "from", "T"}, ";"},
@@ -138,9 +188,11 @@ TEST(IBSQLParserTest, ClassifiesByTheTableInItsOrder) {
     const std::pair<std::vector<std::string>, TIBParseKind> cases[] = {
         {{}, stmtEMPTY},
         {{"commit", "RETAINING"}, stmtCOMMITRetaining},
-        {{"commit", "retaining"}, stmtERR},
+        {{"commit", "retaining"}, stmtCOMMITRetaining},
         {{"COMMIT", "WORK"}, stmtERR},
+        {{"Commit", "work"}, stmtERR},
         {{"COMMIT", "WORK", "RETAINING"}, stmtCOMMIT},
+        {{"rollback", "Retaining"}, stmtROLLBACKRetaining},
         {{"ROLLBACK", "TO", "S1"}, stmtRollbackSavePoint},
         {{"reconnect"}, stmtReconnect},
         {{"savepoint", "S1"}, stmtStartSavepoint},
@@ -158,14 +210,24 @@ TEST(IBSQLParserTest, ClassifiesByTheTableInItsOrder) {
         {{"declare", "external", "function", "F"}, stmtDDL},
         {{"set", "generator", "G", "to", "1"}, stmtDDL},
         {{"SET", "STATISTICS", "INDEX", "I"}, stmtDDL},
+        {{"set", "statistics", "index", "rdb$primary1"}, stmtDDL},
         {{"set", "term", "^"}, stmtTERM},
         {{"set", "term", "^", "x"}, stmtERR},
         {{"SET", "SQL", "DIALECT", "3"}, stmtSET},
+        {{"set", "sql", "dialect", "3"}, stmtSET},
+        {{"set", "sql", "dialect"}, stmtERR},
         {{"set", "autoddl", "OFF"}, stmtSET},
         {{"set", "names", "WIN1252"}, stmtSET},
         {{"SET", "SAVEPOINTS", "OFF"}, stmtSET},
         {{"SET", "ECHO", "ON"}, stmtERR},
-        {{"recreate", "table", "T"}, stmtERR},
+        {{"recreate", "table", "T"}, stmtDDL},
+        {{"RECREATE", "package", "body", "P"}, stmtDDL},
+        {{"recreate", "Exception", "E", "'x'"}, stmtDDL},
+        {{"recreate"}, stmtERR},
+        {{"comment", "on", "table", "T", "is", "'x'"}, stmtDDL},
+        {{"COMMENT", "'x'"}, stmtERR},
+        {{"merge", "into", "T", "using"}, stmtDML},
+        {{"MERGE"}, stmtERR},
     };
     for (const auto& [tokens, kind] : cases) {
         std::string text;
@@ -188,6 +250,22 @@ TEST(IBSQLParserTest, IncludedLinesComeFirstAndKeepTheScriptStartLine) {
     EXPECT_EQ(parser.Statement(), "delete from t");
     EXPECT_EQ(parser.StatementStartLine(), 2u);
     EXPECT_TRUE(parser.Finished());
+}
+
+// The line a statement begins on is that of its first text, after any leading comments; for a
+// comment never closed it is the comment's.
+TEST(IBSQLParserTest, AStatementBeginsAfterItsLeadingComments) {
+    const std::vector<std::string> lines = {"-- header", "/* more", "*/", "", "insert into t values (1);"};
+    TIBSQLParser parser;
+    parser.Reset(lines);
+    EXPECT_EQ(parser.NextStatement(";"), stmtDML);
+    EXPECT_EQ(parser.StatementStartLine(), 4u);
+    const std::vector<std::string> open = {"delete from t;", "-- next", "  /* never closed", "still"};
+    parser.Reset(open);
+    EXPECT_EQ(parser.NextStatement(";"), stmtDML);
+    EXPECT_EQ(parser.NextStatement(";"), stmtERR);
+    EXPECT_EQ(parser.Error(), "Invalid Comment");
+    EXPECT_EQ(parser.StatementStartLine(), 2u);
 }
 
 // Large scripts of the shapes that data loads have: the work buffer drops consumed text in bulk, and

@@ -237,18 +237,104 @@ TEST_P(Runner, NothingNewerFillsTheBarAndLeavesTheVersion) {
     EXPECT_EQ(Rows(local, "SELECT VERSAO FROM VERSAO"), "2");
 }
 
-// A statement the executor cannot classify ends its script quietly: no error, the next script runs.
 TEST_P(Runner, ThreeScriptsAdvanceTheBarByThirds) {
     Release({{"TOVERAL", "1", "S", {Insert(1)}},
-             {"TOVERAL", "2", "S", {Insert(2), "no such statement;", Insert(99)}},
+             {"TOVERAL", "2", "S", {Insert(2), "-- a comment; it's no statement", Insert(99)}},
              {"TOVERAL", "3", "S", {Insert(3)}}});
     const std::string local = Local("LOJA", VersaoTable("0"));
     Run();
     EXPECT_EQ(bar, std::vector<int>({33, 67, 100}));
-    EXPECT_EQ(Rows(local, "SELECT A FROM T ORDER BY A"), "1,2,3");
+    EXPECT_EQ(Rows(local, "SELECT A FROM T ORDER BY A"), "1,2,3,99");
     EXPECT_EQ(Rows(local, "SELECT VERSAO FROM VERSAO"), "3");
     EXPECT_EQ(tag, 0);
     EXPECT_TRUE(ErrorFiles().empty());
+}
+
+// Scripts as others write them ("--" comments, keywords in lower case, RECREATE, COMMENT ON, MERGE)
+// run to their end, and the version reaches the last one.
+TEST_P(Runner, ScriptsAsOthersWriteThemRunToTheirEnd) {
+    Release({{"TOVERAL", "1", "S", {"-- comment", "create table t1 (id integer);", Insert(1)}},
+             {"TOVERAL",
+              "2",
+              "S",
+              {"set term ^ ;", "create procedure p1 as", "begin", "  -- it's a comment", "  exit;", "end^",
+               "create procedure p2 as begin exit; end^", "set term ; ^", Insert(2)}},
+             {"TOVERAL", "3", "S", {Insert(3) + " --/* old", Insert(4)}},
+             {"TOVERAL",
+              "4",
+              "S",
+              {"set sql dialect 1;", "create table t2 (id integer not null primary key);",
+               "set statistics index rdb$primary1;", Insert(5)}},
+             {"TOVERAL",
+              "5",
+              "S",
+              {"recreate table t1 (id integer, name varchar(10));", "comment on table t1 is 'x';",
+               "merge into t using (select 6 as a from rdb$database) s on t.a = s.a",
+               "  when not matched then insert (a) values (s.a);"}}});
+    const std::string local = Local("LOJA", VersaoTable("0"));
+    Run();
+    EXPECT_EQ(Rows(local, "SELECT A FROM T ORDER BY A"), "1,2,3,4,5,6");
+    EXPECT_EQ(Rows(local, "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'T1'"), "2");
+    EXPECT_EQ(Rows(local, "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES ORDER BY 1"), "P1,P2");
+    EXPECT_EQ(Rows(local, "SELECT VERSAO FROM VERSAO"), "5");
+    EXPECT_EQ(bar, std::vector<int>({20, 40, 60, 80, 100}));
+    EXPECT_EQ(tag, 0);
+    EXPECT_TRUE(ErrorFiles().empty());
+}
+
+// A script the executor cannot parse to its end failed, like one the engine refused: the statements
+// before the one that stopped it stay, the error file names the reason and the line, the error
+// screen is shown, the version goes no further than that script and the later scripts do not run.
+// Each database starts at a version of its own: "10" runs 11 and 12, "20" runs 21 and 22, ...
+TEST_P(Runner, AScriptThatCannotBeParsedToItsEndFails) {
+    struct Case {
+        std::string alias;
+        std::vector<std::string> stopping; // between two inserts of the second script
+        std::string message;
+    };
+    const Case cases[] = {
+        {"LOJA1", {"-- isql's own command:", "set echo on;"}, "Invalid statement (linha 3 do script)"},
+        {"LOJA2", {"/* never closed"}, "Invalid Comment (linha 2 do script)"},
+        {"LOJA3", {"input 'missing.sql';"}, "Unable to open file missing.sql (linha 2 do script)"},
+        {"LOJA4", {"comment 'no ON';"}, "Invalid statement (linha 2 do script)"},
+    };
+    std::vector<Released> released;
+    std::vector<std::string> paths;
+    for (std::size_t k = 1; k <= std::size(cases); ++k) {
+        const Case& c = cases[k - 1];
+        const int base = static_cast<int>(k) * 10;
+        std::vector<std::string> second = {Insert(base + 1)};
+        second.insert(second.end(), c.stopping.begin(), c.stopping.end());
+        second.push_back(Insert(base + 9));
+        released.push_back({"TOVERAL", std::to_string(base + 1), "S", {Insert(base)}});
+        released.push_back({"TOVERAL", std::to_string(base + 2), "S", second});
+        released.push_back({"TOVERAL", std::to_string(base + 3), "S", {Insert(base + 3)}});
+        paths.push_back(Local(c.alias, VersaoTable(std::to_string(base))));
+    }
+    Release(released);
+    Run();
+
+    EXPECT_EQ(tag, 1);
+    EXPECT_EQ(screens.size(), std::size(cases));
+    const std::vector<std::string> files = ErrorFiles();
+    for (std::size_t k = 1; k <= std::size(cases); ++k) {
+        const Case& c = cases[k - 1];
+        SCOPED_TRACE(c.alias);
+        const int base = static_cast<int>(k) * 10;
+        EXPECT_EQ(Rows(paths[k - 1], "SELECT A FROM T ORDER BY A"),
+                  std::to_string(base) + "," + std::to_string(base + 1));
+        EXPECT_EQ(Rows(paths[k - 1], "SELECT VERSAO FROM VERSAO"), std::to_string(base + 2));
+        const auto file = std::find_if(files.begin(), files.end(), [&](const std::string& name) {
+            return name.ends_with(" M-" + c.alias + ".TXT");
+        });
+        ASSERT_NE(file, files.end());
+        std::string script;
+        for (const std::string& line : c.stopping)
+            script += line + "\r\n";
+        EXPECT_EQ(test::ReadFile(work + "/" + *file), "/* ERRO: \r\n \r\n" + c.message +
+                                                          "\r\n \r\n.....  */\r\n \r\n" + Insert(base + 1) +
+                                                          "\r\n" + script + Insert(base + 9) + "\r\n");
+    }
 }
 
 // "COMMIT;" keeps row 1 from the rollback; unblanked, "commit work;" would end the script before row 3.

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,15 @@ namespace {
 
 double Elapsed(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The CPU time (user and system) of this process so far, in seconds: our own work, without the
+// server's, which runs in another process.
+double ProcessCpu() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double Median(std::vector<double> v) {
@@ -215,16 +225,20 @@ int main(int argc, char** argv) {
 
         std::vector<std::pair<std::string, double>> times;
         auto start = std::chrono::steady_clock::now();
+        const double cpuBefore = ProcessCpu();
         form->Button1->click();
         times.push_back({"ours, every file changed", Elapsed(start)});
+        times.push_back({"ours, every file changed: our CPU", ProcessCpu() - cpuBefore});
         start = std::chrono::steady_clock::now();
         form->Button1->click();
         times.push_back({"ours, nothing to fetch", Elapsed(start)});
         if (!shop.informations.empty() ||
             form->lblstatus->text() != QString::fromUtf8("Vadoverução finalizada com sucesso."))
             throw std::runtime_error("the run did not end cleanly");
+        const double clientCpuBefore = ProcessCpu();
         times.push_back(
             {"client alone, every file changed", ClientAlone(server.Port(), mirrors + "/client")});
+        times.push_back({"client alone, every file changed: its CPU", ProcessCpu() - clientCpuBefore});
         times.push_back({"client alone, nothing to fetch", ClientAlone(server.Port())});
         for (const auto& [peer, command] : peers) {
             times.push_back({peer + ", every file changed", Timed(command)});
@@ -257,8 +271,12 @@ int main(int argc, char** argv) {
                 oursUnchanged / figures.MedianOf("client alone, nothing to fetch"));
     if (o.files == 1)
         std::printf("ratio the file, ours / curl: %.2f\n", ours / figures.MedianOf("curl, the file"));
-    std::printf("cost per file, every file changed: ours %.3f ms, wget -m %.3f ms\n", ours * 1000 / o.files,
-                figures.MedianOf("wget -m, every file changed") * 1000 / o.files);
+    std::printf(
+        "cost per file, every file changed: ours %.3f ms (our CPU %.3f ms; client alone's CPU %.3f ms), "
+        "wget -m %.3f ms\n",
+        ours * 1000 / o.files, figures.MedianOf("ours, every file changed: our CPU") * 1000 / o.files,
+        figures.MedianOf("client alone, every file changed: its CPU") * 1000 / o.files,
+        figures.MedianOf("wget -m, every file changed") * 1000 / o.files);
     if (o.rttMs > 0)
         PrintLimits(o, figures);
     std::printf("load average after: %s\n", LoadAverage().c_str());

@@ -42,13 +42,22 @@ double Elapsed(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// The CPU time (user and system) of this process so far, in seconds: our own work, without the
-// server's, which runs in another process.
-double ProcessCpu() {
+// CPU time in seconds, user time alone or with the system's time spent on the process's behalf (in
+// the kernel: sockets, the file system): of this process so far (our own work; the server runs in
+// another process), or of the child processes that ended so far (the peers, run to their end).
+double CpuSeconds(int who, bool withSystem = true) {
     rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    ::getrusage(who, &usage);
+    double seconds =
+        static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6;
+    if (withSystem)
+        seconds +=
+            static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
+    return seconds;
+}
+
+double ProcessCpu(bool withSystem = true) {
+    return CpuSeconds(RUSAGE_SELF, withSystem);
 }
 
 double Median(std::vector<double> v) {
@@ -225,23 +234,29 @@ int main(int argc, char** argv) {
 
         std::vector<std::pair<std::string, double>> times;
         auto start = std::chrono::steady_clock::now();
-        const double cpuBefore = ProcessCpu();
+        const double cpuBefore = ProcessCpu(), userBefore = ProcessCpu(false);
         form->Button1->click();
         times.push_back({"ours, every file changed", Elapsed(start)});
         times.push_back({"ours, every file changed: our CPU", ProcessCpu() - cpuBefore});
+        times.push_back({"ours, every file changed: our user CPU", ProcessCpu(false) - userBefore});
         start = std::chrono::steady_clock::now();
         form->Button1->click();
         times.push_back({"ours, nothing to fetch", Elapsed(start)});
         if (!shop.informations.empty() ||
             form->lblstatus->text() != QString::fromUtf8("Vadoverução finalizada com sucesso."))
             throw std::runtime_error("the run did not end cleanly");
-        const double clientCpuBefore = ProcessCpu();
+        const double clientCpuBefore = ProcessCpu(), clientUserBefore = ProcessCpu(false);
         times.push_back(
             {"client alone, every file changed", ClientAlone(server.Port(), mirrors + "/client")});
         times.push_back({"client alone, every file changed: its CPU", ProcessCpu() - clientCpuBefore});
+        times.push_back(
+            {"client alone, every file changed: its user CPU", ProcessCpu(false) - clientUserBefore});
         times.push_back({"client alone, nothing to fetch", ClientAlone(server.Port())});
         for (const auto& [peer, command] : peers) {
+            const double peerCpuBefore = CpuSeconds(RUSAGE_CHILDREN);
             times.push_back({peer + ", every file changed", Timed(command)});
+            times.push_back(
+                {peer + ", every file changed: its CPU", CpuSeconds(RUSAGE_CHILDREN) - peerCpuBefore});
             times.push_back({peer + ", nothing to fetch", Timed(command)});
         }
         if (o.files == 1)
@@ -271,12 +286,18 @@ int main(int argc, char** argv) {
                 oursUnchanged / figures.MedianOf("client alone, nothing to fetch"));
     if (o.files == 1)
         std::printf("ratio the file, ours / curl: %.2f\n", ours / figures.MedianOf("curl, the file"));
-    std::printf(
-        "cost per file, every file changed: ours %.3f ms (our CPU %.3f ms; client alone's CPU %.3f ms), "
-        "wget -m %.3f ms\n",
-        ours * 1000 / o.files, figures.MedianOf("ours, every file changed: our CPU") * 1000 / o.files,
-        figures.MedianOf("client alone, every file changed: its CPU") * 1000 / o.files,
-        figures.MedianOf("wget -m, every file changed") * 1000 / o.files);
+    const auto perFile = [&](const char* what) { return figures.MedianOf(what) * 1000 / o.files; };
+    std::printf("cost per file, every file changed: ours %.3f ms (our CPU %.3f ms, of it user %.3f ms; "
+                "client alone's "
+                "CPU %.3f ms, of it user %.3f ms), wget -m %.3f ms (its CPU %.3f ms)\n",
+                ours * 1000 / o.files, perFile("ours, every file changed: our CPU"),
+                perFile("ours, every file changed: our user CPU"),
+                perFile("client alone, every file changed: its CPU"),
+                perFile("client alone, every file changed: its user CPU"),
+                perFile("wget -m, every file changed"), perFile("wget -m, every file changed: its CPU"));
+    std::printf("ratio CPU every file changed, ours / wget -m: %.2f\n",
+                perFile("ours, every file changed: our CPU") /
+                    perFile("wget -m, every file changed: its CPU"));
     if (o.rttMs > 0)
         PrintLimits(o, figures);
     std::printf("load average after: %s\n", LoadAverage().c_str());

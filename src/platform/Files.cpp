@@ -11,38 +11,14 @@
 
 #include "core/Exception.h"
 #include "core/Text1252.h"
+#include "platform/FolderNames.h"
 
 namespace vadoveru::platform {
 namespace {
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool Exists(const std::string& p) {
     struct stat st {};
     return ::lstat(p.c_str(), &st) == 0;
-}
-
-// Finds the entry of dir whose name equals name ignoring case; empty when none.
-std::string FindIgnoringCase(const std::string& dir, std::string_view name) {
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d)
-        return {};
-    std::string found;
-    while (dirent* e = ::readdir(d)) {
-        if (SameIgnoringCase(e->d_name, name)) {
-            found = e->d_name;
-            break;
-        }
-    }
-    ::closedir(d);
-    return found;
 }
 
 std::string Join(const std::string& dir, std::string_view name) {
@@ -106,9 +82,9 @@ std::string ResolvePath(std::string_view windowsPath) {
         if (!part.empty()) {
             std::string candidate = Join(resolved, part);
             if (!Exists(candidate) && part != "." && part != "..") {
-                const std::string match = FindIgnoringCase(resolved, part);
-                if (match.empty())
-                    return path; // nothing better: keep the path as written
+                const std::string match = FindNameIgnoringCase(resolved, part);
+                if (match.empty()) // a new name: the folders found, then the rest as written
+                    return Join(resolved, std::string_view(path).substr(pos));
                 candidate = Join(resolved, match);
             }
             resolved = candidate;

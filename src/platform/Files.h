@@ -11,7 +11,8 @@ namespace vadoveru::platform {
 
 // Paths keep their Windows form in program code (".\Lumbrano.exe"). Here "\" becomes "/", and when a
 // path does not exist as written each component is looked up without regard to letter case, as
-// Windows file names are case-insensitive.
+// Windows file names are case-insensitive. A component no entry matches (a name still to be created)
+// and the rest after it stay as written, behind the folders found before it.
 std::string ResolvePath(std::string_view windowsPath);
 
 bool FileExists(std::string_view path); // a file (not a folder) of that name exists

@@ -1,66 +1,32 @@
+// Blocking TCP sockets, the same on every system; the system calls are behind SocketCalls.h.
 #include "platform/Socket.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#include "platform/SocketCalls.h"
 
 namespace vadoveru::platform {
+namespace calls = socket_calls;
 namespace {
 
 std::mutex layerLock;
 int layerUsers = 0;
 
-sockaddr_in MakeAddress(const std::string& address, int port) {
+void Check(int error) {
+    if (error != 0)
+        throw EIdSocketError(error);
+}
+
+// A new socket for a dotted IPv4 address and a port; an address or port that cannot be one raises
+// EIdSocketError before any socket is made.
+int NewSocketFor(const std::string& address, int port) {
     if (port < 0 || port > 65535)
-        throw EIdSocketError(EINVAL);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1)
-        throw EIdSocketError(EAI_NONAME);
-    return sa;
-}
-
-int NewSocket() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        throw EIdSocketError(errno);
+        throw EIdSocketError(calls::InvalidArgumentError());
+    if (!calls::IsDottedAddress(address))
+        throw EIdSocketError(calls::HostNotFoundError());
+    int fd = -1;
+    Check(calls::Open(&fd));
     return fd;
-}
-
-void SetBlocking(int fd, bool blocking) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    ::fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
-}
-
-// Waits for the events; false when the limit passed first. timeoutMs < 0 waits without limit.
-bool WaitFor(int fd, short events, int timeoutMs) {
-    pollfd p{fd, events, 0};
-    for (;;) {
-        const int n = ::poll(&p, 1, timeoutMs);
-        if (n > 0)
-            return true;
-        if (n == 0)
-            return false;
-        if (errno != EINTR)
-            throw EIdSocketError(errno);
-    }
-}
-
-sockaddr_in LocalName(int fd) {
-    sockaddr_in sa{};
-    socklen_t len = sizeof sa;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
-        throw EIdSocketError(errno);
-    return sa;
 }
 
 } // namespace
@@ -71,61 +37,52 @@ EIdSocketError::EIdSocketError(int error, const std::string& text)
     : Exception("Socket Error # " + std::to_string(error) + "\r\n" + text), lastError_(error) {}
 
 std::string SocketErrorText(int error) {
-    switch (error) {
-    case EAI_NONAME:
-#ifdef EAI_NODATA
-    case EAI_NODATA:
-#endif
-    case EAI_FAIL:
+    switch (calls::Classify(error)) {
+    case calls::Known::HostNotFound:
         return "Host not found.";
-    case ECONNREFUSED:
+    case calls::Known::Refused:
         return "Connection refused.";
-    case ETIMEDOUT:
+    case calls::Known::TimedOut:
         return "Connection timed out.";
-    case ECONNRESET:
+    case calls::Known::Reset:
         return "Connection reset by peer.";
-    case ECONNABORTED:
+    case calls::Known::Aborted:
         return "Software caused connection abort.";
-    case EHOSTUNREACH:
+    case calls::Known::HostUnreachable:
         return "No route to host.";
-    case ENETUNREACH:
+    case calls::Known::NetworkUnreachable:
         return "Network is unreachable.";
-    case EADDRINUSE:
+    case calls::Known::AddressInUse:
         return "Address already in use.";
-    case EADDRNOTAVAIL:
+    case calls::Known::AddressNotAvailable:
         return "Cannot assign requested address.";
-    default:
-        return std::string(error < 0 ? ::gai_strerror(error) : std::strerror(error)) + ".";
+    case calls::Known::Other:
+        break;
     }
+    return calls::SystemText(error) + ".";
 }
 
 bool IsNumericAddress(std::string_view host) {
-    in_addr a{};
-    return ::inet_pton(AF_INET, std::string(host).c_str(), &a) == 1;
+    return calls::IsDottedAddress(std::string(host));
 }
 
 std::string ResolveHost(const std::string& host) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    if (rc != 0)
-        throw EIdSocketError(rc == EAI_SYSTEM ? errno : rc);
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
-    ::freeaddrinfo(found);
-    return text;
+    std::string address;
+    Check(calls::Resolve(host, &address));
+    return address;
 }
 
 SocketLayerUse::SocketLayerUse() {
     std::lock_guard<std::mutex> guard(layerLock);
+    if (layerUsers == 0)
+        Check(calls::StartLayer());
     ++layerUsers;
 }
 
 SocketLayerUse::~SocketLayerUse() {
     std::lock_guard<std::mutex> guard(layerLock);
-    --layerUsers;
+    if (--layerUsers == 0)
+        calls::EndLayer();
 }
 
 int SocketLayerUsers() {
@@ -152,7 +109,7 @@ Socket& Socket::operator=(Socket&& other) noexcept {
 
 void Socket::Close() {
     if (fd_ >= 0)
-        ::close(fd_);
+        calls::Close(fd_);
     fd_ = -1;
 }
 
@@ -164,91 +121,88 @@ Socket Socket::Connect(const std::string& address, int port, int timeoutMs) {
 }
 
 Socket Socket::BeginConnect(const std::string& address, int port) {
-    const sockaddr_in sa = MakeAddress(address, port);
-    Socket s(NewSocket());
-    SetBlocking(s.fd_, false);
-    // A connect interrupted by a signal goes on by itself, like one in progress.
-    if (::connect(s.fd_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 && errno != EINPROGRESS &&
-        errno != EINTR)
-        throw EIdSocketError(errno);
+    Socket s(NewSocketFor(address, port));
+    calls::SetBlocking(s.fd_, false);
+    Check(calls::StartConnect(s.fd_, address, port));
     return s;
 }
 
 bool Socket::FinishConnect(int waitMs) {
-    if (!WaitFor(fd_, POLLOUT, waitMs))
+    bool ended = false;
+    Check(calls::WaitConnect(fd_, waitMs, &ended));
+    if (!ended)
         return false;
-    int error = 0;
-    socklen_t len = sizeof error;
-    ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &len);
-    if (error != 0)
-        throw EIdSocketError(error);
-    SetBlocking(fd_, true);
-    const int one = 1;
-    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    Check(calls::ConnectError(fd_));
+    calls::SetBlocking(fd_, true);
+    calls::SetNoDelay(fd_);
     return true;
 }
 
 Socket Socket::Listen(const std::string& address, int port, int backlog) {
-    const sockaddr_in sa = MakeAddress(address, port);
-    Socket s(NewSocket());
-    if (::bind(s.fd_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 ||
-        ::listen(s.fd_, backlog) != 0)
-        throw EIdSocketError(errno);
+    Socket s(NewSocketFor(address, port));
+    Check(calls::Listen(s.fd_, address, port, backlog));
     return s;
 }
 
 Socket Socket::Accept() const {
     for (;;) {
-        const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0)
-            return Socket(fd);
-        if (errno != EINTR)
-            throw EIdSocketError(errno);
+        int accepted = -1;
+        const int error = calls::Accept(fd_, &accepted);
+        if (error == 0)
+            return Socket(accepted);
+        if (!calls::IsInterrupted(error))
+            throw EIdSocketError(error);
     }
 }
 
 std::string Socket::LocalAddress() const {
-    const sockaddr_in sa = LocalName(fd_);
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &sa.sin_addr, text, sizeof text);
-    return text;
+    std::string address;
+    int port = 0;
+    Check(calls::LocalName(fd_, &address, &port));
+    return address;
 }
 
 int Socket::LocalPort() const {
-    return ntohs(LocalName(fd_).sin_port);
+    std::string address;
+    int port = 0;
+    Check(calls::LocalName(fd_, &address, &port));
+    return port;
 }
 
 void Socket::Send(std::string_view data) const {
     while (!data.empty()) {
-        const ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR)
+        std::size_t sent = 0;
+        if (const int error = calls::Send(fd_, data.data(), data.size(), &sent); error != 0) {
+            if (calls::IsInterrupted(error))
                 continue;
-            if (errno == EPIPE || errno == ECONNRESET)
+            if (calls::PeerGoneOnSend(error))
                 throw EIdConnClosedGracefully();
-            throw EIdSocketError(errno);
+            throw EIdSocketError(error);
         }
-        data.remove_prefix(static_cast<std::size_t>(n));
+        data.remove_prefix(sent);
     }
 }
 
 std::size_t Socket::Receive(char* buffer, std::size_t size, int timeoutMs) const {
-    if (timeoutMs > 0 && !WaitFor(fd_, POLLIN, timeoutMs))
+    if (timeoutMs > 0 && !WaitReadable(timeoutMs))
         throw EIdReadTimeout();
     for (;;) {
-        const ssize_t n = ::recv(fd_, buffer, size, 0);
-        if (n >= 0)
-            return static_cast<std::size_t>(n);
+        std::size_t received = 0;
+        const int error = calls::Receive(fd_, buffer, size, &received);
+        if (error == 0)
+            return received;
         // A connection the peer shut down or aborted ends like a closed one.
-        if (errno == ESHUTDOWN || errno == ECONNABORTED)
+        if (calls::ClosedOnReceive(error))
             return 0;
-        if (errno != EINTR)
-            throw EIdSocketError(errno);
+        if (!calls::IsInterrupted(error))
+            throw EIdSocketError(error);
     }
 }
 
 bool Socket::WaitReadable(int waitMs) const {
-    return WaitFor(fd_, POLLIN, waitMs);
+    bool ready = false;
+    Check(calls::WaitReadable(fd_, waitMs, &ready));
+    return ready;
 }
 
 } // namespace vadoveru::platform

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "core/DateTime.h"
 #include "core/Exception.h"
@@ -25,6 +27,59 @@ TEST(Files, WindowsPathsResolveWithoutRegardToLetterCase) {
     dir.Write("a.txt", "lower");
     dir.Write("A.txt", "upper");
     EXPECT_EQ(ResolvePath(dir.Path() + "\\A.txt"), dir.File("A.txt"));
+}
+
+// Names are looked up in a folder read once and kept up to date: each lookup must see the folder as
+// the changes before it left it, whoever made them.
+TEST(Files, CaseInsensitiveLookupsFollowEveryChangeToTheFolder) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string shop = dir.File("Shop");
+    fs::create_directories(shop);
+    const std::string windows = dir.Path() + "\\shop\\"; // the folder itself is found ignoring case too
+    const auto write = [&](const char* name) { std::ofstream(shop + "/" + name) << "x"; };
+    struct Step {
+        const char* change;
+        std::function<void()> make;
+        const char* lookup;
+        const char* found; // nullptr: nothing matches, the name stays as written
+    };
+    const Step steps[] = {
+        {"nothing there yet", [] {}, "ARQUIVO.DAT", nullptr},
+        {"created by another writer", [&] { write("Arquivo.dat"); }, "ARQUIVO.DAT", "Arquivo.dat"},
+        {"renamed through the layer",
+         [&] { ASSERT_TRUE(RenameFile(windows + "arquivo.dat", windows + "Novo.dat")); }, "arquivo.dat",
+         nullptr},
+        {"the new name", [] {}, "NOVO.DAT", "Novo.dat"},
+        {"copied through the layer",
+         [&] { ASSERT_TRUE(CopyFile(windows + "novo.dat", windows + "Copia.dat", true)); }, "COPIA.DAT",
+         "Copia.dat"},
+        {"deleted through the layer", [&] { ASSERT_TRUE(DeleteFile(windows + "NOVO.dat")); }, "novo.dat",
+         nullptr},
+        {"the folder replaced by a new one of the same name",
+         [&] {
+             fs::remove_all(shop);
+             fs::create_directories(shop);
+             write("Outro.dat");
+         },
+         "COPIA.DAT", nullptr},
+        {"a name in the new folder", [] {}, "OUTRO.DAT", "Outro.dat"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.make();
+        EXPECT_EQ(ResolvePath(windows + step.lookup), shop + "/" + (step.found ? step.found : step.lookup));
+    }
+
+    // ".\" is whichever folder is the working one at the time of the lookup.
+    TempDir other;
+    other.Write("outro.DAT", "y");
+    {
+        test::ScopedCwd cwd(shop);
+        EXPECT_EQ(ResolvePath(".\\OUTRO.DAT"), "./Outro.dat");
+    }
+    test::ScopedCwd cwd(other.Path());
+    EXPECT_EQ(ResolvePath(".\\OUTRO.DAT"), "./outro.DAT");
 }
 
 TEST(Files, CopyRefusesAnExistingTargetWhenAskedAndKeepsTheSourceTime) {

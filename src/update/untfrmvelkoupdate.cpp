@@ -138,6 +138,7 @@ void Tfrmvelkoupdate::BuildLayout() {
     TreeView3->setRootIsDecorated(false);
     TreeView3->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView3->setIconSize(QSize(16, 16));
+    TreeView3->setUniformRowHeights(true); // every row has one line of one font: no row is measured alone
     TreeView3->setFont(MakeFont("Courier New", 13, true));
 
     Memo3 = new QPlainTextEdit(Panel2);

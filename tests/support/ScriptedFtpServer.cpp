@@ -1,8 +1,11 @@
 #include "support/ScriptedFtpServer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 #include "support/LoopbackSockets.h"
 
@@ -104,6 +107,44 @@ std::string ScriptedFtpServer::Session::Answer(std::string_view reply) {
     std::string line = Receive();
     Send(reply);
     return line;
+}
+
+std::size_t ScriptedFtpServer::Session::LinesWaiting() const {
+    return static_cast<std::size_t>(std::count(pending_.begin(), pending_.end(), '\n'));
+}
+
+void ScriptedFtpServer::Session::Relay(int serverPort) {
+    const int server = loopback::Connect("127.0.0.1", serverPort);
+    if (server < 0)
+        throw std::runtime_error(loopback::LastError("relay"));
+    std::atomic<bool> done{false};
+    std::thread replies([&] {
+        char buffer[4096];
+        while (!done) {
+            if (!loopback::Readable(server, 20))
+                continue;
+            const long n = loopback::Receive(server, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            SendRaw(std::string_view(buffer, static_cast<std::size_t>(n)));
+        }
+    });
+    try {
+        for (std::string line = Receive(); line != "<EOF>"; line = Receive()) {
+            std::string together = line + "\r\n";
+            while (LinesWaiting() > 0)
+                together += Receive() + "\r\n";
+            loopback::SendAll(server, together);
+        }
+    } catch (...) {
+        done = true;
+        replies.join();
+        loopback::Close(server);
+        throw;
+    }
+    done = true;
+    replies.join();
+    loopback::Close(server);
 }
 
 void ScriptedFtpServer::Session::Passive(const std::string& listenAddress, const std::string& namedAddress) {

@@ -117,7 +117,7 @@ void TIdFTP::ActiveTransfer(const std::string& command, TransferSink& sink, bool
     TIdTCPConnection& channel = *connection;
     dataChannel_ = std::move(connection);
     platform::Socket listener;
-    if (ahead && ahead->state != PipelinedCommand::AskAlone)
+    if (ahead)
         listener = std::move(dataAheadListener_); // the one its PORT named
     if (!UseDataReplyAhead(ahead, {200})) {
         listener = platform::Socket::Listen(LocalAddress(), 0, 15);

@@ -22,14 +22,15 @@
 //   ftp.CloseSession();                      // closes the socket; no QUIT is sent
 //   ftp.IsConnected();
 //
-// Without waiting on each reply (Pipelining, on by default): the caller says which SIZE queries come
-// next, in order, and then makes them one by one as before. The SIZE commands go out together (at
-// most MaxPipelinedCommands in one write) when the first of them is asked, and their replies are
-// read in that one wait, each matched to its command. With downloadLast the data connection's
-// command of the last name's download (PASV, or PORT in active mode) goes out right behind its SIZE,
-// and Download of that name takes its reply instead of asking. The commands on the wire are the
-// same, in the same order, as with one command at a time; only the waits go. A loop over listing
-// lines where only some files are fetched and each name is shown in turn:
+// Without waiting on each reply (Pipelining, on by default): the caller plans the SIZE queries it
+// makes next, in order, and then makes them one by one as before. The first query of a plan sends
+// the SIZE commands together (at most MaxPipelinedCommands in one write) and reads all their replies
+// in that one wait, each matched to its command; the others take their reply from the plan. With
+// downloadLast, the data connection's command of the last name's download (PASV; PORT, in a write of
+// its own, in active mode) goes out right behind its SIZE, and Download of that name takes its reply
+// instead of asking. On the wire the commands are the same, in the same order, as one at a time.
+// A loop over listing lines where only some files are fetched and each name is shown in turn:
+//   std::vector<bool> fetch(lines.size());  // decided once per line, when the line is planned
 //   std::size_t planned = 0;                 // the lines before it have been planned
 //   for (std::size_t i = 0; i < lines.size(); ++i) {
 //       const std::string name = NameOf(lines[i]);
@@ -37,28 +38,29 @@
 //           std::vector<std::string> names;
 //           bool fetchLast = false, lastAsked = false;
 //           while (planned < lines.size() && !fetchLast) {
-//               const std::string n = NameOf(lines[planned]);
-//               fetchLast = NeedsFetch(n, planned++);
-//               lastAsked = !NeverAsked(n);  // a name that is neither sized nor fetched
+//               const std::string next = NameOf(lines[planned]);
+//               fetchLast = fetch[planned] = NeedsFetch(next, planned);
+//               ++planned;
+//               lastAsked = !NeverAsked(next); // a name that is neither sized nor fetched
 //               if (lastAsked)
-//                   names.push_back(n);
+//                   names.push_back(next);
 //           }
 //           ftp.PlanSizes(names, fetchLast && lastAsked);
 //       }
 //       Show(name);
 //       if (!ftp.IsConnected() && !ftp.HasSizeReply(name)) break; // lost, and nothing in hand
 //       int size = ftp.QuerySize(name);      // the first of a plan waits; the others are in hand
-//       if (NeedsFetch(name, i))             // as planned: decided once per line
+//       if (fetch[i])
 //           ftp.Download(name, path, true, false); // its PASV/PORT is answered already
 //   }
-// A plan is only a promise of order: a QuerySize of another name, or PlanSizes again, drops what
-// is left of it (those names are then asked one at a time), and any other command, a Download with
-// resume, or one of another name makes Download ask PASV/PORT itself. A server that answers out of
-// step (a code that cannot answer the command, more or fewer replies than commands, a reply that
-// does not come within ReadTimeout) gets every command that had no trustworthy answer again, alone,
-// after its input has gone quiet, and one command at a time for the rest of the session
-// (PipeliningFellBack). A server that closes or breaks the connection gives each command the error
-// it would have given one at a time. QuerySizes(names) is the plan and the queries in one call.
+// A plan only promises an order: a QuerySize of another name, or PlanSizes again, drops what is
+// left of it (those names are then asked alone), and any command in between, the resume probe, a
+// Download of another name or a change of Passive make Download ask PASV/PORT itself. A server that
+// answers out of step (a code that cannot answer the command, fewer replies than commands within
+// ReadTimeout, or more) gets every command of that batch again, alone, once it has been silent for
+// PipelineSettleMs, and one command at a time for the rest of the session (PipeliningFellBack). A
+// server that closes or breaks the connection gives each command the error it would have given one
+// at a time: the replies before the break stand. QuerySizes(names) plans and queries in one call.
 
 #include <cstdint>
 #include <deque>
@@ -178,9 +180,11 @@ private:
     void ReadPlannedReplies(std::size_t count, std::uint64_t session);
     void FallBack(std::size_t from);
     void AskAloneFrom(std::size_t from);
-    // The reply of a data command sent ahead, when command is the transfer it was sent for.
+    // The data command sent ahead, answered (or failed), when command is the transfer it was sent
+    // for in the current mode; otherwise it is dropped.
     std::optional<PipelinedCommand> TakeDataCommandAhead(const std::string& command);
-    // A reply of a data command sent ahead as SendCommand would give it; false when it must be asked.
+    // Takes the reply of a data command sent ahead as SendCommand would: into LastReply, raising the
+    // error its reading met or a code outside allowed. False without one: it must be asked.
     bool UseDataReplyAhead(std::optional<PipelinedCommand>& ahead, const ReplyCodes& allowed);
     void DropPlan();
     void DropDataCommandAhead();

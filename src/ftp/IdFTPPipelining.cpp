@@ -29,9 +29,7 @@ std::vector<int> TIdFTP::QuerySizes(const std::vector<std::string>& names) {
 }
 
 bool TIdFTP::HasSizeReply(const std::string& remoteName) const {
-    return !plan_.empty() && plan_.front().name == remoteName &&
-           (plan_.front().state == PipelinedCommand::Answered ||
-            plan_.front().state == PipelinedCommand::Failed);
+    return !plan_.empty() && plan_.front().name == remoteName && plan_.front().InHand();
 }
 
 void TIdFTP::DropPlan() {
@@ -160,7 +158,8 @@ void TIdFTP::AskAloneFrom(std::size_t from) {
 std::optional<PipelinedCommand> TIdFTP::TakeDataCommandAhead(const std::string& command) {
     std::optional<PipelinedCommand> ahead = std::move(dataAhead_);
     dataAhead_.reset();
-    if (ahead && command != "RETR " + ahead->name) {
+    const PipelinedKind mode = Passive ? PipelinedKind::PassiveData : PipelinedKind::ActiveData;
+    if (ahead && (command != "RETR " + ahead->name || ahead->kind != mode || !ahead->InHand())) {
         dataAheadListener_.Close();
         return std::nullopt;
     }
@@ -168,7 +167,7 @@ std::optional<PipelinedCommand> TIdFTP::TakeDataCommandAhead(const std::string& 
 }
 
 bool TIdFTP::UseDataReplyAhead(std::optional<PipelinedCommand>& ahead, const ReplyCodes& allowed) {
-    if (!ahead || ahead->state == PipelinedCommand::AskAlone)
+    if (!ahead)
         return false;
     if (ahead->state == PipelinedCommand::Failed)
         std::rethrow_exception(ahead->error);

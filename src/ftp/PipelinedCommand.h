@@ -31,6 +31,9 @@ struct PipelinedCommand {
         return command;
     }
 
+    // Its reply, or the error reading it raised, is here: nothing more to ask.
+    bool InHand() const { return state == Answered || state == Failed; }
+
     PipelinedKind kind = PipelinedKind::Size;
     std::string name; // the remote name: asked about, or to be downloaded
     State state = Planned;

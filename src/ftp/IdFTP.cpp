@@ -1,11 +1,18 @@
 #include "ftp/IdFTP.h"
 
+#include <algorithm>
+
 #include "ftp/DataAddress.h"
 #include "ftp/Errors.h"
 #include "ftp/Strings.h"
 #include "platform/Files.h"
 
 namespace vadoveru::ftp {
+namespace {
+
+constexpr int kControlLookMs = 100;
+
+} // namespace
 
 TIdRFCReply TIdFTP::ReadRawReply() {
     return ReadReplyLines([this] { return ReadLn(); });
@@ -142,7 +149,8 @@ void TIdFTP::ActiveTransfer(const std::string& command, TransferSink& sink, bool
 platform::Socket TIdFTP::AcceptDataConnection(const platform::Socket& listener) {
     bool incoming = false;
     const bool ready = WaitInSlices(AcceptTimeout, [&](int waitMs) {
-        incoming = listener.WaitReadable(waitMs);
+        // Never blind to the control connection for long, even without a limit or slices.
+        incoming = listener.WaitReadable(waitMs < 0 ? kControlLookMs : std::min(waitMs, kControlLookMs));
         return incoming || handle_->Socket.Readable();
     });
     if (!ready)

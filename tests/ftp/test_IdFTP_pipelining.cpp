@@ -361,12 +361,18 @@ TEST(Pipelining, LeavingThePlanKeepsRepliesMatched) {
     ftp.EnterFolder("x"); // another command in between: the PASV sent ahead is not used
     ftp.Download("f", dir.File("f"), true, false);
     EXPECT_EQ(test::ReadFile(dir.File("f")), "666666");
+    ftp.PlanSizes({"d"}, true);
+    EXPECT_EQ(ftp.QuerySize("d"), 4);
+    ftp.Passive = false; // the 227 sent ahead does not serve an active-mode download
+    ftp.Download("d", dir.File("d"), true, false);
+    EXPECT_EQ(test::ReadFile(dir.File("d")), "4444");
     EXPECT_FALSE(ftp.PipeliningFellBack());
     ftp.CloseSession();
-    EXPECT_EQ(server.Finish(),
-              (Lines{"USER lumbrano", "PASS segredo", "TYPE I", "SYST",   "SIZE a", "SIZE b", "SIZE c",
-                     "PASV",          "SIZE d",       "SIZE b", "SIZE c", "PASV",   "PASV",   "RETR e",
-                     "SIZE f",        "PASV",         "CWD x",  "PASV",   "RETR f", "<EOF>"}));
+    EXPECT_EQ(WithoutPorts(server.Finish()),
+              (Lines{"USER lumbrano", "PASS segredo", "TYPE I", "SYST",     "SIZE a", "SIZE b",
+                     "SIZE c",        "PASV",         "SIZE d", "SIZE b",   "SIZE c", "PASV",
+                     "PASV",          "RETR e",       "SIZE f", "PASV",     "CWD x",  "PASV",
+                     "RETR f",        "SIZE d",       "PASV",   "PORT ...", "RETR d", "<EOF>"}));
 }
 
 // The operator leaves while the replies of a batch are awaited: the wait ends at once, nothing of

@@ -165,6 +165,10 @@ void ScriptedFtpServer::Session::Active(const std::string& portLine) {
     if (std::sscanf(portLine.c_str(), "PORT %d,%d,%d,%d,%d,%d", &h[0], &h[1], &h[2], &h[3], &p[0], &p[1]) !=
         6)
         throw std::runtime_error("not a PORT line: " + portLine);
+    if (dataListener_ >= 0) { // the last of PASV and PORT decides, as on a real server
+        loopback::Close(dataListener_);
+        dataListener_ = -1;
+    }
     activeAddress_ = std::to_string(h[0]) + "." + std::to_string(h[1]) + "." + std::to_string(h[2]) + "." +
                      std::to_string(h[3]);
     activePort_ = p[0] * 256 + p[1];

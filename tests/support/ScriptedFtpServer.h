@@ -41,7 +41,8 @@ public:
         // (h1,h2,h3,h4,p1,p2)" with its port and namedAddress (default: the listener's own address).
         // The address named is only written, never contacted by the server.
         void Passive(const std::string& listenAddress = "127.0.0.1", const std::string& namedAddress = "");
-        // Takes the address of a received "PORT h1,h2,h3,h4,p1,p2" line for the next data connection.
+        // Takes the address of a received "PORT h1,h2,h3,h4,p1,p2" line for the next data connection
+        // (closing a listener an earlier Passive opened).
         void Active(const std::string& portLine);
         // Opens the data connection (accepts it in passive mode, connects in active mode), sends the
         // bytes and closes it; with reset the close is abortive (RST).

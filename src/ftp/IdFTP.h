@@ -103,8 +103,8 @@ public:
     // The most SIZE commands written at once; the replies to them must fit the buffers of both sides
     // while the client is still writing.
     int MaxPipelinedCommands = 100;
-    // After replies out of step, how long the server must stay silent before the unanswered
-    // commands are asked again, in milliseconds.
+    // After replies out of step, how long the server must stay silent before the commands of that
+    // batch are asked again, alone, in milliseconds.
     int PipelineSettleMs = 1000;
 
     TIdFTPTransferType TransferType() const { return transferType_; }

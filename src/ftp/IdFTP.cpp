@@ -1,15 +1,26 @@
 #include "ftp/IdFTP.h"
 
+#include <algorithm>
+
 #include "ftp/DataAddress.h"
 #include "ftp/Errors.h"
 #include "ftp/Strings.h"
 #include "platform/Files.h"
 
 namespace vadoveru::ftp {
+namespace {
+
+constexpr int kControlLookMs = 100;
+
+} // namespace
+
+TIdRFCReply TIdFTP::ReadRawReply() {
+    return ReadReplyLines([this] { return ReadLn(); });
+}
 
 int TIdFTP::ReadReply(const ReplyCodes& allowed) {
     try {
-        lastReply_ = ReadReplyLines([this] { return ReadLn(); });
+        lastReply_ = ReadRawReply();
     } catch (const EIdReadTimeout&) {
         CloseSession();
         throw;
@@ -19,6 +30,8 @@ int TIdFTP::ReadReply(const ReplyCodes& allowed) {
 }
 
 int TIdFTP::SendCommand(const std::string& command, const ReplyCodes& allowed) {
+    // A data command sent ahead belongs to the very next transfer; any other command comes between.
+    DropDataCommandAhead();
     WriteLn(command);
     return ReadReply(allowed);
 }
@@ -34,6 +47,7 @@ void TIdFTP::SetTransferType(TIdFTPTransferType type) {
 void TIdFTP::OpenSession(bool autoLogin, int timeoutMs) {
     if (SocketOpen())
         throw EIdAlreadyConnected();
+    pipeliningFellBack_ = false;
     try {
         Connect(timeoutMs);
         ReadReply({220});
@@ -56,6 +70,9 @@ void TIdFTP::OpenSession(bool autoLogin, int timeoutMs) {
 }
 
 void TIdFTP::CloseSession() {
+    ++sessionSerial_;
+    DropPlan();
+    DropDataCommandAhead();
     RaiseStatus(hsDisconnecting);
     if (dataChannel_) // the transfer under way ends with the session
         dataChannel_->Disconnect();
@@ -78,8 +95,10 @@ void TIdFTP::TakeOverSettings(TIdTCPConnection& channel) const {
     channel.WaitSliceMs = WaitSliceMs;
 }
 
-void TIdFTP::PassiveTransfer(const std::string& command, TransferSink& sink, bool resume, bool& started) {
-    SendCommand("PASV", {227});
+void TIdFTP::PassiveTransfer(const std::string& command, TransferSink& sink, bool resume, bool& started,
+                             std::optional<PipelinedCommand> ahead) {
+    if (!UseDataReplyAhead(ahead, {227}))
+        SendCommand("PASV", {227});
     const DataAddress data =
         ParsePasvReply(lastReply_.Text.empty() ? std::string() : lastReply_.Text.front());
     auto client = std::make_unique<TIdTCPClient>();
@@ -98,13 +117,19 @@ void TIdFTP::PassiveTransfer(const std::string& command, TransferSink& sink, boo
     channel.ReadToSinkUntilClosed(sink);
 }
 
-void TIdFTP::ActiveTransfer(const std::string& command, TransferSink& sink, bool resume, bool& started) {
+void TIdFTP::ActiveTransfer(const std::string& command, TransferSink& sink, bool resume, bool& started,
+                            std::optional<PipelinedCommand> ahead) {
     auto connection = std::make_unique<TIdTCPConnection>();
     TakeOverSettings(*connection);
     TIdTCPConnection& channel = *connection;
     dataChannel_ = std::move(connection);
-    platform::Socket listener = platform::Socket::Listen(LocalAddress(), 0, 15);
-    SendCommand(PortCommand(listener.LocalAddress(), listener.LocalPort()), {200});
+    platform::Socket listener;
+    if (ahead)
+        listener = std::move(dataAheadListener_); // the one its PORT named
+    if (!UseDataReplyAhead(ahead, {200})) {
+        listener = platform::Socket::Listen(LocalAddress(), 0, 15);
+        SendCommand(PortCommand(listener.LocalAddress(), listener.LocalPort()), {200});
+    }
     if (resume)
         SendCommand("REST " + std::to_string(sink.Position()), {350});
     SendCommand(command, {125, 150, 154});
@@ -124,7 +149,8 @@ void TIdFTP::ActiveTransfer(const std::string& command, TransferSink& sink, bool
 platform::Socket TIdFTP::AcceptDataConnection(const platform::Socket& listener) {
     bool incoming = false;
     const bool ready = WaitInSlices(AcceptTimeout, [&](int waitMs) {
-        incoming = listener.WaitReadable(waitMs);
+        // Never blind to the control connection for long, even without a limit or slices.
+        incoming = listener.WaitReadable(waitMs < 0 ? kControlLookMs : std::min(waitMs, kControlLookMs));
         return incoming || handle_->Socket.Readable();
     });
     if (!ready)
@@ -142,13 +168,14 @@ void TIdFTP::Transfer(const std::string& command, TransferSink& sink, bool resum
     const std::int64_t startPosition = sink.Position();
     lastTransferAborted_ = false;
     lastTransferBytes_ = 0;
+    std::optional<PipelinedCommand> ahead = TakeDataCommandAhead(command);
     RaiseStatus(ftpTransfer, "Starting FTP transfer");
     bool started = false; // the server accepted the command, so a closing reply will come
     try {
         if (Passive)
-            PassiveTransfer(command, sink, resume, started);
+            PassiveTransfer(command, sink, resume, started, std::move(ahead));
         else
-            ActiveTransfer(command, sink, resume, started);
+            ActiveTransfer(command, sink, resume, started, std::move(ahead));
     } catch (...) {
         lastTransferBytes_ = sink.Position() - startPosition;
         dataChannel_.reset();
@@ -198,16 +225,29 @@ const TIdFTPListItems& TIdFTP::ParsedListing() {
 }
 
 int TIdFTP::QuerySize(const std::string& remoteName) {
-    if (SendCommand("SIZE " + remoteName, {}) != 213)
-        return -1;
-    std::string text;
-    for (const std::string& line : lastReply_.Text)
-        text += line + "\r\n";
-    text = Trim(text);
-    const std::size_t blank = text.find(' ');
-    if (blank != std::string::npos)
-        text.erase(0, blank + 1);
-    return ParseInt(text).value_or(-1);
+    if (!plan_.empty() && plan_.front().name == remoteName) {
+        if (plan_.front().state == PipelinedCommand::Planned)
+            SendPlannedCommands();
+        if (plan_.empty()) // closed under the wait, from OnWaitSlice
+            throw EIdNotConnected();
+        PipelinedCommand query = std::move(plan_.front());
+        plan_.pop_front();
+        if (!plan_.empty() && plan_.front().kind != PipelinedKind::Size) { // its download's PASV/PORT
+            dataAhead_ = std::move(plan_.front());
+            plan_.pop_front();
+        }
+        if (query.state == PipelinedCommand::Answered) {
+            lastReply_ = std::move(query.reply);
+            return SizeFromReply(lastReply_);
+        }
+        if (query.state == PipelinedCommand::Failed)
+            std::rethrow_exception(query.error);
+        // AskAlone: below, with the data command sent ahead (if any) dropped by SendCommand.
+    } else {
+        DropPlan(); // the caller left the planned order
+    }
+    SendCommand("SIZE " + remoteName, {});
+    return SizeFromReply(lastReply_);
 }
 
 void TIdFTP::Download(const std::string& remoteName, const std::string& localPath, bool canOverwrite,

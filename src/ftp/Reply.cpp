@@ -50,4 +50,17 @@ void CheckReply(const TIdRFCReply& reply, const ReplyCodes& allowed) {
     throw EIdProtocolReplyError(reply.NumericCode, message);
 }
 
+int SizeFromReply(const TIdRFCReply& reply) {
+    if (reply.NumericCode != 213)
+        return -1;
+    std::string text;
+    for (const std::string& line : reply.Text)
+        text += line + "\r\n";
+    text = Trim(text);
+    const std::size_t blank = text.find(' ');
+    if (blank != std::string::npos)
+        text.erase(0, blank + 1);
+    return ParseInt(text).value_or(-1);
+}
+
 } // namespace vadoveru::ftp

@@ -26,4 +26,8 @@ TIdRFCReply ReadReplyLines(const std::function<std::string()>& nextLine);
 // Its message is the reply's text lines, each followed by CR LF.
 void CheckReply(const TIdRFCReply& reply, const ReplyCodes& allowed);
 
+// The size a reply to SIZE gives: with code 213, the number after the first blank of its text
+// lines joined; -1 for any other code or when that is not a number.
+int SizeFromReply(const TIdRFCReply& reply);
+
 } // namespace vadoveru::ftp

@@ -73,6 +73,32 @@ bool TIdTCPConnection::WaitInSlices(int limitMs, const std::function<bool(int)>&
     }
 }
 
+bool TIdTCPConnection::UnreadInputWaiting() {
+    if (SocketOpen())
+        CheckForPeerClose();
+    const char* data = input_.Data();
+    return std::any_of(data, data + input_.Size(),
+                       [](char c) { return static_cast<unsigned char>(c) > ' '; });
+}
+
+void TIdTCPConnection::DiscardInputUntilQuiet(int quietMs) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + 10 * std::chrono::milliseconds(std::max(quietMs, 0));
+    try {
+        while (quietMs > 0 && SocketOpen() && Clock::now() < deadline &&
+               WaitInSlices(quietMs, [this](int waitMs) { return handle_->Socket.WaitReadable(waitMs); })) {
+            input_.Clear();
+            if (!ReadFromStack())
+                break;
+        }
+        if (SocketOpen())
+            CheckForPeerClose();
+    } catch (const EIdSocketError&) {
+        // A reset connection is gone; ReadFromStack closed our side.
+    }
+    input_.Clear();
+}
+
 bool TIdTCPConnection::ReadFromStack() {
     if (!WaitInSlices(ReadTimeout, [this](int waitMs) { return handle_->Socket.WaitReadable(waitMs); }))
         throw EIdReadTimeout();

@@ -58,6 +58,12 @@ protected:
     // cut into slices of at most WaitSliceMs with the handler between them; a handler that closed
     // this connection ends the wait with EIdNotConnected. False when the limit passed.
     bool WaitInSlices(int limitMs, const std::function<bool(int waitMs)>& ready);
+    // Takes in what has arrived, without waiting, and says whether it holds more than blanks and
+    // line ends: something the peer sent that nobody has asked for yet.
+    bool UnreadInputWaiting();
+    // Reads and throws away what the peer sends until it has been silent for quietMs (at most ten
+    // such periods in all), then forgets every unread byte. quietMs <= 0 only forgets what is here.
+    void DiscardInputUntilQuiet(int quietMs);
     std::unique_ptr<SocketHandle> handle_;
 
 private:

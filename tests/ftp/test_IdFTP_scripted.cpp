@@ -692,3 +692,30 @@ TEST(ScriptedSession, CloseSessionFromAWorkHandler) {
     EXPECT_FALSE(ftp.IsConnected());
     EXPECT_EQ(server.Finish(), With(kLoginLines, {"PASV", "RETR f", "<EOF>"}));
 }
+
+// A server that cannot open the active-mode data connection says so on the control connection; the
+// client hears it while it waits, with no limit and no slices of its own.
+TEST(ScriptedSession, ActiveModeRefusalWhileWaitingForTheConnection) {
+    ScriptedFtpServer server([](Session& s) {
+        Login(s);
+        s.Answer("200 PORT command successful.");
+        s.Answer("150 Opening data connection.");
+        s.Send("425 Can't open data connection.");
+        UntilClosed(s);
+    });
+    TIdFTP active;
+    Configure(active, server);
+    active.Passive = false;
+    active.ReadTimeout = 0;
+    active.OpenSession(true, -1);
+    TempDir dir;
+    try {
+        active.Download("f", dir.File("f"), true, false);
+        FAIL() << "no refusal";
+    } catch (const EIdProtocolReplyError& e) {
+        EXPECT_EQ(e.ReplyErrorCode(), 425);
+    }
+    EXPECT_TRUE(active.IsConnected());
+    active.CloseSession();
+    server.Finish();
+}

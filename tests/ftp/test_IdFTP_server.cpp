@@ -5,14 +5,17 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <utime.h>
 
+#include "ListingWalk.h"
 #include "core/DateTime.h"
 #include "ftp/Errors.h"
 #include "ftp/IdFTP.h"
 #include "support/FtpServer.h"
+#include "support/ScriptedFtpServer.h"
 #include "support/TempDir.h"
 
 using namespace vadoveru;
@@ -35,6 +38,10 @@ protected:
             c = static_cast<char>(random());
         root_->Write("Lumbrano/Lumbrano.rar", archive_);
         root_->Write("Lumbrano/leia-me.txt", "leia\r\n");
+        std::filesystem::create_directories(root_->File("Muitos"));
+        for (int i = 1; i <= 12; ++i)
+            root_->Write("Muitos/f" + std::to_string(i) + ".bin",
+                         std::string(i * 1000 + 7, static_cast<char>('a' + i)));
         // Noon UTC on 15 March 2024: an old file, listed with its year, the same day in any time zone.
         const utimbuf times{1710504000, 1710504000};
         ::utime(root_->File("Lumbrano/Lumbrano.rar").c_str(), &times);
@@ -127,6 +134,59 @@ TEST_P(RealServer, WrongPasswordClosesTheSession) {
         EXPECT_EQ(e.ReplyErrorCode(), 530);
     }
     EXPECT_FALSE(ftp.IsConnected());
+}
+
+// A walk over listed names, some fetched, with and without pipelining: the server records the same
+// commands in the same order (a relay in front of it keeps them), the same files arrive.
+TEST_P(RealServer, PipelinedWalkSendsTheSameCommands) {
+    const std::vector<std::string> names{"f1.bin", "f2.bin",  "missing", "f3.bin", "f4.bin",
+                                         "f5.bin", "f6.bin",  "f7.bin",  "gone",   "f8.bin",
+                                         "f9.bin", "f10.bin", "f11.bin", "f12.bin"};
+    const std::set<std::string> fetched{"f3.bin", "f4.bin", "gone", "f9.bin"};
+    struct Walked {
+        std::vector<std::string> log, received;
+        std::vector<std::string> files;
+        bool fellBack = true;
+    };
+    auto walk = [&](bool pipelining) {
+        Walked result;
+        test::ScriptedFtpServer relay([&](test::ScriptedFtpServer::Session& s) { s.Relay(server_->Port()); });
+        TempDir local;
+        TIdFTP ftp;
+        Configure(ftp);
+        ftp.Port = relay.Port();
+        ftp.Pipelining = pipelining;
+        ftp.OpenSession(true, -1);
+        ftp.EnterFolder("Muitos");
+        result.log = test::WalkListing(ftp, names, fetched, local.Path());
+        result.fellBack = ftp.PipeliningFellBack();
+        ftp.CloseSession();
+        for (std::string line : relay.Finish())
+            result.received.push_back(line.rfind("PORT ", 0) == 0 ? "PORT ..." : line);
+        for (const std::string& name : names)
+            if (std::filesystem::exists(local.File(name)))
+                result.files.push_back(name + " " + test::ReadFile(local.File(name)));
+        return result;
+    };
+    const Walked alone = walk(false);
+    const Walked together = walk(true);
+    EXPECT_EQ(alone.log[3], "f3.bin 3007 fetched 3007");
+    EXPECT_EQ(alone.log[8].rfind("gone -1 error: ", 0), 0u) << alone.log[8];
+    EXPECT_EQ(alone.log.size(), names.size());
+    const std::string data = GetParam() ? "PASV" : "PORT ...";
+    EXPECT_EQ(alone.received,
+              (std::vector<std::string>{
+                  "USER lumbrano", "PASS segredo", "TYPE I",       "SYST",        "CWD Muitos",
+                  "SIZE f1.bin",   "SIZE f2.bin",  "SIZE missing", "SIZE f3.bin", data,
+                  "RETR f3.bin",   "SIZE f4.bin",  data,           "RETR f4.bin", "SIZE f5.bin",
+                  "SIZE f6.bin",   "SIZE f7.bin",  "SIZE gone",    data,          "RETR gone",
+                  "SIZE f8.bin",   "SIZE f9.bin",  data,           "RETR f9.bin", "SIZE f10.bin",
+                  "SIZE f11.bin",  "SIZE f12.bin", "<EOF>"}));
+    EXPECT_EQ(together.log, alone.log);
+    EXPECT_EQ(together.received, alone.received);
+    EXPECT_EQ(together.files, alone.files);
+    EXPECT_EQ(together.files.size(), 4u) << "three files, and the empty start of the one that failed";
+    EXPECT_FALSE(together.fellBack);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RealServer, ::testing::Values(true, false),

@@ -1,8 +1,11 @@
 #include "support/ScriptedFtpServer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 #include "support/LoopbackSockets.h"
 
@@ -106,6 +109,44 @@ std::string ScriptedFtpServer::Session::Answer(std::string_view reply) {
     return line;
 }
 
+std::size_t ScriptedFtpServer::Session::LinesWaiting() const {
+    return static_cast<std::size_t>(std::count(pending_.begin(), pending_.end(), '\n'));
+}
+
+void ScriptedFtpServer::Session::Relay(int serverPort) {
+    const int server = loopback::Connect("127.0.0.1", serverPort);
+    if (server < 0)
+        throw std::runtime_error(loopback::LastError("relay"));
+    std::atomic<bool> done{false};
+    std::thread replies([&] {
+        char buffer[4096];
+        while (!done) {
+            if (!loopback::Readable(server, 20))
+                continue;
+            const long n = loopback::Receive(server, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            SendRaw(std::string_view(buffer, static_cast<std::size_t>(n)));
+        }
+    });
+    try {
+        for (std::string line = Receive(); line != "<EOF>"; line = Receive()) {
+            std::string together = line + "\r\n";
+            while (LinesWaiting() > 0)
+                together += Receive() + "\r\n";
+            loopback::SendAll(server, together);
+        }
+    } catch (...) {
+        done = true;
+        replies.join();
+        loopback::Close(server);
+        throw;
+    }
+    done = true;
+    replies.join();
+    loopback::Close(server);
+}
+
 void ScriptedFtpServer::Session::Passive(const std::string& listenAddress, const std::string& namedAddress) {
     int port = 0;
     if (dataListener_ >= 0)
@@ -124,6 +165,10 @@ void ScriptedFtpServer::Session::Active(const std::string& portLine) {
     if (std::sscanf(portLine.c_str(), "PORT %d,%d,%d,%d,%d,%d", &h[0], &h[1], &h[2], &h[3], &p[0], &p[1]) !=
         6)
         throw std::runtime_error("not a PORT line: " + portLine);
+    if (dataListener_ >= 0) { // the last of PASV and PORT decides, as on a real server
+        loopback::Close(dataListener_);
+        dataListener_ = -1;
+    }
     activeAddress_ = std::to_string(h[0]) + "." + std::to_string(h[1]) + "." + std::to_string(h[2]) + "." +
                      std::to_string(h[3]);
     activePort_ = p[0] * 256 + p[1];

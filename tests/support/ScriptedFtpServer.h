@@ -30,11 +30,19 @@ public:
         std::string Receive();
         // Receives a line and answers it with reply (a line); returns the line received.
         std::string Answer(std::string_view reply);
+        // Whole lines that have arrived and not been taken by Receive yet, without waiting for more:
+        // after a Receive, the lines that came in the same read as it.
+        std::size_t LinesWaiting() const;
+        // Passes the conversation on to a real server on 127.0.0.1 and its replies back, until the
+        // client closes, recording every line the client sends. Lines that arrive together go on
+        // together. The data connections go straight between the client and that server.
+        void Relay(int serverPort);
         // Opens a data listener on a loopback address and sends "227 Entering Passive Mode
         // (h1,h2,h3,h4,p1,p2)" with its port and namedAddress (default: the listener's own address).
         // The address named is only written, never contacted by the server.
         void Passive(const std::string& listenAddress = "127.0.0.1", const std::string& namedAddress = "");
-        // Takes the address of a received "PORT h1,h2,h3,h4,p1,p2" line for the next data connection.
+        // Takes the address of a received "PORT h1,h2,h3,h4,p1,p2" line for the next data connection
+        // (closing a listener an earlier Passive opened).
         void Active(const std::string& portLine);
         // Opens the data connection (accepts it in passive mode, connects in active mode), sends the
         // bytes and closes it; with reset the close is abortive (RST).

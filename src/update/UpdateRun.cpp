@@ -168,22 +168,30 @@ bool Tfrmvelkoupdate::MirrorFolder() {
     for (const std::string& line : lines)
         nodes.append(new QTreeWidgetItem(QStringList(ToQString(line))));
     TreeView3->addTopLevelItems(nodes); // one insertion for the whole list
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        SetNodeState(static_cast<int>(i),
-                     files[i] && NeedsFetch(files[i]->name, files[i]->time) ? nsToFetch : nsUpToDate, false);
+    // Whether each line's file is fetched, decided once from the listing and the local files.
+    std::vector<bool> fetch(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        fetch[i] = files[i] && NeedsFetch(files[i]->name, files[i]->time);
+        SetNodeState(static_cast<int>(i), fetch[i] ? nsToFetch : nsUpToDate, false);
+    }
     platform::RepaintChanged(*TreeView3); // the whole list at once
 
     const bool replacementPending = ReplacementPending(); // from an earlier run
     bool fetched = false;
     bool failed = false;
+    std::size_t planned = 0; // the lines before it have their SIZE on the way (or need none)
     for (std::size_t i = 0; i < lines.size() && !closeRequested_; ++i) {
         if (!files[i]) // no SIZE, no RETR
             continue;
-        if (!ftpupdate.IsConnected()) { // the session was lost: the remaining files stay as they are
+        const ListedFile& file = *files[i];
+        if (i >= planned)
+            planned = PlanSizes(files, fetch, i);
+        // The session was lost: the remaining files stay as they are. A size already answered before
+        // the server closed still counts, as it would have one command at a time.
+        if (!ftpupdate.IsConnected() && !ftpupdate.HasSizeReply(file.name)) {
             failed = true;
             break;
         }
-        const ListedFile& file = *files[i];
         SetCaption(Label3, file.name);
         try {
             // A name that could leave the folder is not even asked about.
@@ -194,7 +202,7 @@ bool Tfrmvelkoupdate::MirrorFolder() {
             failed = true;
             continue;
         }
-        if (!NeedsFetch(file.name, file.time))
+        if (!fetch[i])
             continue;
         fetched = true;
         if (!FetchOne(file, i))
@@ -208,6 +216,28 @@ bool Tfrmvelkoupdate::MirrorFolder() {
             ClearPendingReplacement(); // the archive is gone here and on the server: nothing to unpack
     }
     return failed;
+}
+
+// Tells the client the SIZE commands of the lines from `first` up to the next file to fetch, so it
+// sends them together and the fetched file's PASV with its SIZE; the replies are still taken one line
+// at a time. Returns the line after the last one planned.
+std::size_t Tfrmvelkoupdate::PlanSizes(const std::vector<std::optional<ListedFile>>& files,
+                                       const std::vector<bool>& fetch, std::size_t first) {
+    std::vector<std::string> names;
+    bool lastAsked = false;
+    std::size_t next = first;
+    while (next < files.size()) {
+        const std::size_t line = next++;
+        if (!files[line])
+            continue;
+        lastAsked = !IsUnsafeFileName(files[line]->name); // a refused name is never sent
+        if (lastAsked)
+            names.push_back(files[line]->name);
+        if (fetch[line])
+            break;
+    }
+    ftpupdate.PlanSizes(names, next > first && fetch[next - 1] && lastAsked);
+    return next;
 }
 
 // The listing into lines. Returns why it is not whole (for the operator), or an empty text: the server

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,8 @@ private:
     void FinishRun(bool failed);
     bool MirrorFolder();
     std::string FetchWholeListing(std::vector<std::string>& lines);
+    std::size_t PlanSizes(const std::vector<std::optional<ListedFile>>& files, const std::vector<bool>& fetch,
+                          std::size_t first);
     bool FetchOne(const ListedFile& file, std::size_t index);
     void FileFailed(int node, const std::string& message);
     bool ReplaceExecutable(const std::string& executable);

@@ -160,6 +160,14 @@ bool Tfrmvelkoupdate::MirrorFolder() {
                      false);
     platform::RepaintChanged(*TreeView3); // the whole list at once
 
+    // Signed releases: with the maker's key, the manifest is fetched and checked before anything is put in
+    // place; a missing, foreign, altered or older manifest stops the run here.
+    if (const std::string refusal = signedRelease_.Begin(ftpupdate); !refusal.empty()) {
+        if (!closeRequested_)
+            platform::ShowMessage(refusal);
+        return true;
+    }
+
     bool fetched = false;
     bool failed = false;
     for (std::size_t i = 0; i < lines.size() && !closeRequested_; ++i) {
@@ -176,6 +184,10 @@ bool Tfrmvelkoupdate::MirrorFolder() {
         } catch (const std::exception& error) {
             FileFailed(static_cast<int>(i), error.what());
             failed = true;
+            continue;
+        }
+        if (signedRelease_.IsManifest(name)) { // checked above; never put in place
+            SetNodeState(static_cast<int>(i), nsUpToDate);
             continue;
         }
         if (!NeedsFetch(name, i))
@@ -235,6 +247,7 @@ bool Tfrmvelkoupdate::FetchOne(const std::string& name, std::size_t index) {
             throw Exception(W("Transferência de ") + name + W(" incompleta: ") + std::to_string(arrived) +
                             " de " + std::to_string(announced) + " bytes.");
         platform::SetFileModified(partial, ListedItem(index).EntryTime);
+        signedRelease_.CheckFile(name, partial); // with the maker's key: the size and SHA-256 it signed
         if (!platform::RenameFile(partial, ".\\" + name))
             throw Exception(W("Não foi possível substituir o arquivo ") + name + ".");
         SetNodeState(node, nsUpToDate);

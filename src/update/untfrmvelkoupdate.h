@@ -22,6 +22,7 @@
 #include "ftp/IdFTP.h"
 #include "platform/Form.h"
 #include "platform/Process.h"
+#include "update/SignedRelease.h"
 #include "update/UpdateSettings.h"
 
 namespace vadoveru::components {
@@ -135,6 +136,8 @@ private:
     bool closeRequested_ = false;
     std::unique_ptr<platform::StartedProcess> archiver_;
     std::string archiverExecutable_;
+    SignedRelease
+        signedRelease_; // the maker's signed manifest of the current run, when the shop holds the key
 };
 
 // Reads ProgramFilesDir under HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion.

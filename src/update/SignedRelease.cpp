@@ -18,8 +18,9 @@ using signing::kManifestName;
 
 constexpr const char* kManifestPartial = ".\\.vadoveru-manifesto.part";
 
+// A file of the configuration folder, as this system writes paths (also in messages).
 std::string InFolder(const std::string& folder, const char* name) {
-    return folder + "\\" + name;
+    return platform::ResolvePath(folder + "\\" + name);
 }
 
 // The whole file, or nothing when it is missing; longer than limit raises Exception.
@@ -131,7 +132,10 @@ std::string SignedRelease::Begin(ftp::TIdFTP& session) {
     try {
         text = FetchManifest(session);
     } catch (const std::exception& error) {
-        return Refused(about + W("não pôde ser baixado (") + ftp::Trim(error.what()) +
+        std::string reason = ftp::Trim(error.what()); // a reply's text ends with its line break
+        if (!reason.empty() && reason.back() == '.')
+            reason.pop_back();
+        return Refused(about + W("não pôde ser baixado (") + reason +
                        W("). Esta loja só aceita atualizações assinadas pelo fabricante."));
     }
     signing::Manifest manifest;

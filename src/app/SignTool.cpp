@@ -133,10 +133,12 @@ std::vector<PublicKey> ReadPublicKeys(const std::string& argument) {
 
 int CheckFolder(const std::string& keyArgument, const std::string& folder) {
     const std::vector<PublicKey> keys = ReadPublicKeys(keyArgument);
+    const std::vector<std::string> present = FilesOf(folder);
     const std::string manifestPath = InFolder(folder, kManifestName);
+    const std::string text = ReadWhole(manifestPath, kMaxManifestBytes);
     Manifest manifest;
     try {
-        manifest = ParseManifest(ReadWhole(manifestPath, kMaxManifestBytes));
+        manifest = ParseManifest(text);
         CheckSignature(manifest, keys);
     } catch (const SigningError& error) {
         throw SigningError(manifestPath + ": " + error.what());
@@ -144,7 +146,6 @@ int CheckFolder(const std::string& keyArgument, const std::string& folder) {
     Say(manifestPath + ": assinatura confere; data " + manifest.date + ", " +
         std::to_string(manifest.files.size()) + " arquivo(s).");
     int problems = 0;
-    const std::vector<std::string> present = FilesOf(folder);
     for (const ManifestEntry& entry : manifest.files) {
         if (std::find(present.begin(), present.end(), entry.name) == present.end()) {
             Say(entry.name + W(": está no manifesto mas não na pasta."));

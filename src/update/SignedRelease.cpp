@@ -23,11 +23,14 @@ std::string InFolder(const std::string& folder, const char* name) {
     return platform::ResolvePath(folder + "\\" + name);
 }
 
-// The whole file, or nothing when it is missing; longer than limit raises Exception.
+// The whole file, or nothing when there is no such file. A file that is there but cannot be read, or
+// is longer than limit, raises Exception: a key file nobody can read must not count as no key.
 std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) {
+    if (!platform::FileExists(path))
+        return std::nullopt;
     std::FILE* file = std::fopen(platform::ResolvePath(path).c_str(), "rb");
     if (!file)
-        return std::nullopt;
+        throw Exception(W("Não foi possível abrir ") + path + ".");
     std::string text;
     char block[65536];
     std::size_t got = 0;

@@ -237,7 +237,7 @@ TEST(SignedUpdate, ManifestOrKeysThatCannotBeTrustedRefuseTheWholeRun) {
          [](Shop& shop) {
              std::ofstream(shop.root + "/update-keys.txt", std::ios::binary) << "chave errada\r\n";
          },
-         "/update-keys.txt não puderam ser usadas: linha 1: Uma chave pública tem 44 caracteres"},
+         "update-keys.txt não puderam ser usadas: linha 1: Uma chave pública tem 44 caracteres"},
         {"key file in the product's folder",
          [](Shop& shop) {
              fs::copy_file(shop.root + "/bde.cfg", shop.Local("bde.cfg"));

@@ -136,8 +136,8 @@ private:
     bool closeRequested_ = false;
     std::unique_ptr<platform::StartedProcess> archiver_;
     std::string archiverExecutable_;
-    SignedRelease
-        signedRelease_; // the maker's signed manifest of the current run, when the shop holds the key
+    // The maker's signed manifest of the current run, when the shop holds the maker's key.
+    SignedRelease signedRelease_;
 };
 
 // Reads ProgramFilesDir under HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion.

@@ -12,15 +12,15 @@ set(CMAKE_C_COMPILER ${mingw_triple}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${mingw_triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${mingw_triple}-windres)
 
-# The libraries scripts/setup-windows builds for mingw-w64 (Qt, MariaDB Connector/C, SQLite) live in
-# a cache folder outside the checkout; each is a search root of its own.
+# The libraries scripts/setup-windows builds for mingw-w64 (Qt, MariaDB Connector/C, SQLite,
+# libsodium) live in a cache folder outside the checkout; each is a search root of its own.
 if(DEFINED ENV{VADOVERU_WINDOWS_CACHE})
   set(vadoveru_windows_cache $ENV{VADOVERU_WINDOWS_CACHE})
 else()
   set(vadoveru_windows_cache /var/cache/vadoveru-windows)
 endif()
 set(CMAKE_FIND_ROOT_PATH /usr/${mingw_triple})
-foreach(library qt mariadb sqlite)
+foreach(library qt mariadb sqlite sodium)
   if(EXISTS ${vadoveru_windows_cache}/${library}/.stamp)
     list(APPEND CMAKE_FIND_ROOT_PATH ${vadoveru_windows_cache}/${library})
   endif()

@@ -176,6 +176,20 @@ bool Tfrmvelkoupdate::MirrorFolder() {
     }
     platform::RepaintChanged(*TreeView3); // the whole list at once
 
+    // Signed releases: with the maker's key, the manifest is fetched and checked before anything is put in
+    // place; a missing, foreign, altered or older manifest stops the run here.
+    if (const std::string refusal = signedRelease_.Begin(ftpupdate); !refusal.empty()) {
+        if (!closeRequested_)
+            platform::ShowMessage(refusal);
+        return true;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (files[i] && signedRelease_.IsManifest(files[i]->name)) { // checked above; never put in place
+            fetch[i] = false;
+            SetNodeState(static_cast<int>(i), nsUpToDate);
+        }
+    }
+
     const bool replacementPending = ReplacementPending(); // from an earlier run
     bool fetched = false;
     bool failed = false;
@@ -275,6 +289,7 @@ bool Tfrmvelkoupdate::FetchOne(const ListedFile& file, std::size_t index) {
             throw Exception(W("Transferência de ") + name + W(" incompleta: ") + std::to_string(arrived) +
                             " de " + std::to_string(announced) + " bytes.");
         platform::SetFileModified(partial, file.time);
+        signedRelease_.CheckFile(name, partial); // with the maker's key: the size and SHA-256 it signed
         if (!platform::RenameFile(partial, ".\\" + name))
             throw Exception(W("Não foi possível substituir o arquivo ") + name + ".");
         if (IsTheArchive(name)) // a new executable is here: it is pending until the archiver made it

@@ -23,6 +23,7 @@
 #include "ftp/IdFTP.h"
 #include "platform/Form.h"
 #include "platform/Process.h"
+#include "update/SignedRelease.h"
 #include "update/UpdateRules.h"
 #include "update/UpdateSettings.h"
 
@@ -146,6 +147,8 @@ private:
     bool closeRequested_ = false;
     std::unique_ptr<platform::StartedProcess> archiver_;
     std::string archiverExecutable_;
+    // The maker's signed manifest of the current run, when the shop holds the maker's key.
+    SignedRelease signedRelease_;
 };
 
 // Reads ProgramFilesDir under HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion.

@@ -32,7 +32,7 @@ namespace {
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const std::string& text, int x, int y, const QFont& font,
                   TColor color) {
-    auto* label = new QLabel(ToQString(text), parent);
+    auto* label = new QLabel(ToDisplayText(text), parent);
     label->setObjectName(name);
     label->setFont(font);
     label->setStyleSheet(
@@ -188,7 +188,7 @@ void Tfrmvelkoupdate::BuildLayout() {
 }
 
 void Tfrmvelkoupdate::SetCaption(QLabel* label, const std::string& text) {
-    label->setText(ToQString(text));
+    label->setText(ToDisplayText(text));
     label->adjustSize();
 }
 

@@ -25,7 +25,7 @@ TEST(FirebirdClient, MissingClientIsNamedInTheMessage) {
             const std::string message = error.what();
             EXPECT_NE(message.find(W("O cliente do Firebird não está instalado")), std::string::npos)
                 << message;
-            EXPECT_NE(message.find(W("instale o cliente do Firebird de 32 bits")), std::string::npos)
+            EXPECT_NE(message.find(W("Instale o cliente do Firebird de 32 bits")), std::string::npos)
                 << message;
             const auto gds32 = message.find("gds32.dll");
             const auto fbclient = message.find("fbclient.dll");
@@ -61,7 +61,7 @@ TEST(FirebirdClient, AClientOfTheOtherWidthIsNamedAsNotA32BitLibrary) {
         const std::string head = message.substr(0, sentence);
         EXPECT_EQ(head.rfind(W("O cliente do Firebird "), 0), 0u) << message;
         EXPECT_EQ(head.size() >= 9 ? head.substr(head.size() - 9) : head, "gds32.dll") << message;
-        EXPECT_NE(message.find(W("instale o cliente do Firebird de 32 bits")), std::string::npos) << message;
+        EXPECT_NE(message.find(W("Instale o cliente do Firebird de 32 bits")), std::string::npos) << message;
         EXPECT_EQ(message.find(W("não está instalado")), std::string::npos) << message;
         EXPECT_EQ(message.find('%'), std::string::npos) << message;
     }

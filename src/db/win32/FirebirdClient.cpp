@@ -22,18 +22,18 @@ std::unique_ptr<DynamicLibrary> LoadFirebirdClient() {
                 otherWidth = win32::FindOtherWidthLibrary(name);
         }
     }
-    const std::string install = W("instale o cliente do Firebird de ") + bits +
+    const std::string install = W("Instale o cliente do Firebird de ") + bits +
                                 W(" bits (instalação \"Client\" do kit do Firebird, com a opção de instalar "
                                   "gds32.dll) ou copie o fbclient.dll de ") +
-                                bits + W(" bits para a pasta do programa");
+                                bits + W(" bits para a pasta do programa.");
     if (otherWidth)
         throw EIBClientError(W("O cliente do Firebird ") + otherWidth->path + W(" não é uma biblioteca de ") +
                              bits + W(" bits (é de ") + std::to_string(otherWidth->bits) +
-                             W(" bits) e este programa, de ") + bits + W(" bits, não pode usá-lo: ") +
-                             install + ".\r\n" + reasons);
+                             W(" bits): este programa, de ") + bits + W(" bits, não pode usá-lo. ") +
+                             install + "\r\n" + reasons);
     throw EIBClientError(W("O cliente do Firebird não está instalado: nem gds32.dll nem fbclient.dll "
-                           "puderam ser carregados (") +
-                         install + ").\r\n" + reasons);
+                           "puderam ser carregados. ") +
+                         install + "\r\n" + reasons);
 }
 
 } // namespace vadoveru::db

@@ -258,12 +258,14 @@ std::FILE* OpenFileForWriting(std::string_view path, bool append) {
     if (const auto existing = Attributes(name); existing && !(*existing & FILE_ATTRIBUTE_DIRECTORY) &&
                                                 (*existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
         attributes = *existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-    const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS, attributes, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        Record(::GetLastError());
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    // A file left from an earlier run may still be held for a moment by a virus scanner.
+    if (!Retrying([&] {
+            handle = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   append ? OPEN_ALWAYS : CREATE_ALWAYS, attributes, nullptr);
+            return handle != INVALID_HANDLE_VALUE;
+        }))
         return nullptr;
-    }
     const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle),
                                              _O_BINARY | _O_WRONLY | (append ? _O_APPEND : 0));
     if (descriptor < 0) {

@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include <QFileInfo>
 #include <QLockFile>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include "core/Text1252.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/QtText.h"
 #include "update/untfrmvelkoupdate.h"
 
 namespace vadoveru::app {
@@ -49,7 +51,8 @@ public:
     bool TryLock() {
         if (!Held()->tryLock(0))
             return false;
-        renewal_ = std::thread([this, name = Held()->fileName().toStdString()] { Renew(name); });
+        renewal_ = std::thread(
+            [this, path = FromQString(QFileInfo(Held()->fileName()).absoluteFilePath())] { Renew(path); });
         return true;
     }
     QLockFile::LockError Error() const { return Held()->error(); }

@@ -34,6 +34,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# Floating point in SSE2 registers, as on x86-64: the x87 unit that 32-bit code uses by default keeps
+# intermediate results with more precision than a double, so the same date-time arithmetic could end a
+# hair away from the Linux build's. Qt 6 needs SSE2 anyway.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
 
 find_program(VADOVERU_WINE wine)
 if(VADOVERU_WINE)

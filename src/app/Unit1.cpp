@@ -18,7 +18,7 @@ using platform::MakeFont;
 namespace {
 
 QLabel* MakeCaption(QWidget* parent, const char* name, const std::string& text, int x, int y) {
-    auto* label = new QLabel(ToQString(text), parent);
+    auto* label = new QLabel(ToDisplayText(text), parent);
     label->setObjectName(name);
     label->setFont(MakeFont("Verdana", 16, true));
     label->setStyleSheet("color: black; background: transparent;");

@@ -5,7 +5,7 @@ if(WIN32)
   find_file(VADOVERU_IBASE_H ibase.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
   file(COPY ${VADOVERU_IBASE_H} DESTINATION ${CMAKE_BINARY_DIR}/firebird-include)
   set(ib_platform_sources ${CMAKE_CURRENT_LIST_DIR}/win32/DynamicLibrary.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/win32/FirebirdClient.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/win32/FirebirdClient.cpp ${CMAKE_CURRENT_LIST_DIR}/win32/LibraryWidth.cpp)
   set(ib_platform_libraries)
 else()
   set(ib_platform_sources ${CMAKE_CURRENT_LIST_DIR}/DynamicLibrary.cpp ${CMAKE_CURRENT_LIST_DIR}/FirebirdClient.cpp)

@@ -32,7 +32,7 @@ public:
 
     void Write(const char* data, std::size_t size) override;
     std::int64_t Position() const override { return position_; }
-    // Closes the file; raises when what was written could not be stored.
+    // Flushes the file to the disk and closes it; raises when what was written could not be stored.
     void Close();
 
 private:

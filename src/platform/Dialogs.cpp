@@ -15,19 +15,21 @@ std::function<bool(const DialogRequest&)>& Hook() {
 }
 
 void Box(DialogKind kind, const std::string& text) {
-    const QString q = ToQString(text);
     if (Hook()) {
-        Hook()({kind, q, nullptr});
+        Hook()({kind, ToQString(text), nullptr});
         return;
     }
-    QMessageBox box(kind == DialogKind::Information ? QMessageBox::Information : QMessageBox::NoIcon,
-                    kind == DialogKind::Information ? QStringLiteral("Information")
-                                                    : QCoreApplication::applicationName(),
-                    q, QMessageBox::Ok);
-    box.exec();
+    MakeMessageBox(kind, text)->exec();
 }
 
 } // namespace
+
+std::unique_ptr<QMessageBox> MakeMessageBox(DialogKind kind, const std::string& text) {
+    return std::make_unique<QMessageBox>(
+        kind == DialogKind::Information ? QMessageBox::Information : QMessageBox::NoIcon,
+        kind == DialogKind::Information ? QStringLiteral("Information") : QCoreApplication::applicationName(),
+        ToDisplayText(text), QMessageBox::Ok);
+}
 
 void ShowMessage(const std::string& text) {
     Box(DialogKind::Message, text);

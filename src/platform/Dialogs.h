@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QDialog;
+class QMessageBox;
 
 namespace vadoveru::platform {
 
@@ -12,7 +14,7 @@ enum class DialogKind { Message, Information, Modal };
 
 struct DialogRequest {
     DialogKind kind;
-    QString text;              // the message (empty for modal windows)
+    QString text;              // the message as the program wrote it (empty for modal windows)
     QDialog* window = nullptr; // the window shown modally
 };
 
@@ -20,6 +22,9 @@ struct DialogRequest {
 void ShowMessage(const std::string& cp1252Text);
 // An information dialog with one OK button.
 void ShowInformation(const std::string& cp1252Text);
+// The box ShowMessage and ShowInformation show, not yet shown: its text breaks lines at CR, CR LF and LF
+// alike (ToDisplayText), on every platform.
+std::unique_ptr<QMessageBox> MakeMessageBox(DialogKind kind, const std::string& cp1252Text);
 // Shows a window modally; returns when it closes.
 int ShowModal(QDialog& window);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -49,5 +50,14 @@ RegistryValue ReadRegistryValueFrom(std::string_view regFileText, RootKey root, 
 
 // Where the registry file is looked for.
 std::string RegistryFilePath();
+
+// The other Program Files folder, where a program of the other width is installed (WinRAR of 64 bits
+// when this program reads the 32-bit folder): empty when the machine has only one. On Windows, the
+// program reads the registry through its natural view; a 32-bit program on 64-bit Windows reads
+// ProgramFilesDir as "C:\Program Files (x86)", and the other folder is ProgramFilesDir of the 64-bit
+// view ("C:\Program Files"), else of the 32-bit view, else ProgramW6432Dir or "ProgramFilesDir (x86)",
+// the first that differs from ProgramFilesDir. Here the registry file may name it in the same key as
+// ProgramW6432Dir or "ProgramFilesDir (x86)".
+std::optional<std::string> ReadOtherProgramFilesDir();
 
 } // namespace vadoveru::platform

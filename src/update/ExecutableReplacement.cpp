@@ -78,7 +78,7 @@ bool Tfrmvelkoupdate::ReplaceExecutable(const std::string& executable) {
         KeepReplacementPending(executable);
         return false;
     }
-    const std::string archiver = ProgramFilesDir + "\\winrar\\WinRAR.exe";
+    const std::string archiver = ArchiverProgramFilesDir + "\\winrar\\WinRAR.exe";
     try {
         archiver_ = platform::StartProcess(ArchiverCommandLine(archiver));
     } catch (const std::exception& error) {

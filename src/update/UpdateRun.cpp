@@ -291,7 +291,8 @@ bool Tfrmvelkoupdate::FetchOne(const ListedFile& file, std::size_t index) {
         platform::SetFileModified(partial, file.time);
         signedRelease_.CheckFile(name, partial); // with the maker's key: the size and SHA-256 it signed
         if (!platform::RenameFile(partial, ".\\" + name))
-            throw Exception(W("Não foi possível substituir o arquivo ") + name + ".");
+            throw Exception(W("Não foi possível substituir o arquivo ") + name + " (" +
+                            platform::LastFileError() + ").");
         if (IsTheArchive(name)) // a new executable is here: it is pending until the archiver made it
             WritePendingReplacement({ReplacementStage::Due});
         SetNodeState(node, nsUpToDate);

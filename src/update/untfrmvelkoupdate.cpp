@@ -33,7 +33,7 @@ namespace {
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const std::string& text, int x, int y, const QFont& font,
                   TColor color) {
-    auto* label = new QLabel(ToQString(text), parent);
+    auto* label = new QLabel(ToDisplayText(text), parent);
     label->setObjectName(name);
     label->setFont(font);
     label->setStyleSheet(
@@ -191,7 +191,7 @@ void Tfrmvelkoupdate::BuildLayout() {
 }
 
 void Tfrmvelkoupdate::SetCaption(QLabel* label, const std::string& text) {
-    label->setText(ToQString(text));
+    label->setText(ToDisplayText(text));
     label->adjustSize();
 }
 
@@ -274,7 +274,14 @@ void Tfrmvelkoupdate::FormShow() {
     // A replacement of the executable that an earlier run left under way: finished, or undone.
     ResumeInterruptedReplacement();
 
+    // A WinRAR of the other width lives in the other Program Files folder of a 64-bit Windows.
+    ArchiverProgramFilesDir = ProgramFilesDir;
     if (!platform::FileExists(ProgramFilesDir + "\\winrar\\winrar.exe")) {
+        const std::optional<std::string> other = platform::ReadOtherProgramFilesDir();
+        if (other && platform::FileExists(*other + "\\winrar\\winrar.exe"))
+            ArchiverProgramFilesDir = *other;
+    }
+    if (!platform::FileExists(ArchiverProgramFilesDir + "\\winrar\\winrar.exe")) {
         platform::ShowMessage(
             W("Favor fazer a instalação do Winrar Primeiro. Voce será redirecionado para o download."));
         try {

@@ -53,6 +53,9 @@ public:
 
     // Form fields shared by the pre-checks, the update run and the progress display.
     std::string ProgramFilesDir;
+    // The Program Files folder where WinRAR was found: ProgramFilesDir, or the other one of a 64-bit
+    // Windows.
+    std::string ArchiverProgramFilesDir;
     std::uint32_t CurrentFileSize = 0;
     TDateTime TransferStart = 0;
 

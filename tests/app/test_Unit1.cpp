@@ -9,8 +9,10 @@
 #include "app/Program.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "core/DateTime.h"
 #include "core/Text1252.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/QtText.h"
 #include "support/TempDir.h"
 
@@ -37,14 +39,17 @@ platform::Application& App() {
 struct ProgramRun {
     test::TempDir dir;
     std::vector<QString> errorScreens;
+    std::vector<QString> messages;
     bool mainFormReachedChecks = false;
     int exitCode = -1;
 
     void Start(const std::function<void(TForm1&)>& operatorAction) {
         test::ScopedCwd cwd(dir.Path());
         platform::SetDialogHook([&](const DialogRequest& r) {
-            if (r.kind != DialogKind::Modal)
+            if (r.kind != DialogKind::Modal) {
+                messages.push_back(r.text);
                 return true;
+            }
             if (auto* form1 = dynamic_cast<TForm1*>(r.window)) {
                 QTimer::singleShot(200, form1, [form1, operatorAction] { operatorAction(*form1); });
                 return false; // the real modal loop runs
@@ -149,6 +154,49 @@ TEST(EntrySequence, SecondUpdaterInTheSameFolderEnds) {
     EXPECT_EQ(messages[0], ToQString(W("Já existe uma vadoverução em andamento nesta pasta. "
                                        "Aguarde o término dela antes de começar outra.")));
     first.unlock();
+}
+
+// Terminals share the product folder: a lock that an updater on another machine left behind (killed,
+// a crash, a power cut) stops refusing once it is five minutes old; a running updater renews its lock
+// every minute, so a recent one still refuses.
+TEST(EntrySequence, ALockLeftByAnotherMachineIsStaleAfterFiveMinutes) {
+    struct Case {
+        double minutesOld;
+        bool refused;
+    } cases[] = {{1, true}, {6, false}};
+    for (const Case& c : cases) {
+        ProgramRun run;
+        const std::string lock = run.dir.Write(kFolderLockName, "4242\nvadoveru_lumbrano\noutro-terminal\n");
+        platform::SetFileModified(lock, Now() - c.minutesOld / (24 * 60));
+        run.Start([](TForm1& f) { f.Button3->click(); });
+        EXPECT_EQ(run.exitCode, 0);
+        const QString refusal = ToQString(W("Já existe uma vadoverução em andamento nesta pasta. "
+                                            "Aguarde o término dela antes de começar outra."));
+        EXPECT_EQ(run.messages == std::vector<QString>{refusal}, c.refused) << c.minutesOld;
+        EXPECT_EQ(platform::FileExists(lock), c.refused) << "the lock goes with the run that took it over";
+    }
+}
+
+// A product folder that cannot be written (under Program Files without administrator rights, a
+// read-only share) is said at once, before anything else, and the program ends.
+TEST(EntrySequence, AFolderThatCannotBeWrittenIsSaidAtOnce) {
+    test::ScopedCwd cwd("/proc/self"); // not even the superuser creates files there
+    const std::string folder = platform::CurrentDirectory();
+    std::vector<QString> messages;
+    platform::SetDialogHook([&](const DialogRequest& r) {
+        if (r.kind == DialogKind::Message)
+            messages.push_back(r.text);
+        else
+            ADD_FAILURE() << "no window may open";
+        return true;
+    });
+    EXPECT_EQ(RunProgram(App()), 0);
+    platform::SetDialogHook(nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith(ToQString(W("Não é possível gravar na pasta ") + folder + ": ")))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(ToQString(W("execute o atualizador como administrador."))))
+        << messages[0].toStdString();
 }
 
 TEST(EntrySequence, ConfirmedStartReachesTheUpdateForm) {

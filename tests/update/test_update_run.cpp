@@ -595,3 +595,27 @@ TEST(ExecutableReplacement, EnterAndSpaceDuringARunDoNothing) {
     EXPECT_TRUE(form->isVisible());
     ExpectUpdated(shop, release, *form);
 }
+
+// A 32-bit updater on 64-bit Windows reads the 32-bit Program Files folder; a 64-bit WinRAR lives in
+// the other one, which is tried before the operator is sent to the download page.
+TEST(ExecutableReplacement, WinrarInTheOtherProgramFilesFolder) {
+    Shop shop;
+    Release release;
+    release.Publish(shop);
+    const std::string programs32 = shop.root + "/Programs32";
+    std::filesystem::create_directories(programs32);
+    std::ofstream(shop.root + "/registry.reg", std::ios::binary)
+        << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]\n"
+           "\"ProgramFilesDir\"=\""
+        << programs32 << "\"\n\"ProgramW6432Dir\"=\"" << shop.programs << "\"\n";
+    FtpServer server(shop.ftpRoot, "lumbrano", Shop::kFtpPassword);
+    shop.UseFtp(server.Port(), true);
+    auto form = shop.ShowForm();
+    ASSERT_TRUE(shop.messages.empty()) << shop.messages.front().toStdString();
+    EXPECT_TRUE(shop.opened.empty());
+    EXPECT_EQ(form->ProgramFilesDir, programs32);
+    form->Button1->click();
+    ASSERT_EQ(shop.started.size(), 1u);
+    EXPECT_EQ(shop.started[0], "\"" + shop.programs + "\\winrar\\WinRAR.exe\" x -o+ Lumbrano.rar *.exe \"\"");
+    ExpectReplaced(shop, *form);
+}

@@ -31,6 +31,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The program the shops get: 32-bit, with its application manifest (asInvoker).
+file -b "$program" | grep -q '^PE32 executable' || fail "not a 32-bit program: $(file -b "$program")"
+grep -q 'requestedExecutionLevel level="asInvoker"' "$program" || fail "no application manifest in $program"
+
 echo "-- preparing $demo"
 rm -rf "$demo"
 mkdir -p "$demo/ftp/Lumbrano" "$shop" "$programs/WinRAR"

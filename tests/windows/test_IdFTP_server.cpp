@@ -3,9 +3,9 @@
 // folder it serves, as a Windows path (VADOVERU_FTP_ROOT); the test puts its files there.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "ftp/Errors.h"
 #include "ftp/IdFTP.h"
 #include "platform/Files.h"
+#include "platform/win32/WideText.h"
 #include "support/TempDir.h"
 
 using namespace vadoveru;
@@ -30,7 +31,10 @@ std::string Environment(const char* name) {
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::FILE* file = ::_wfopen(vadoveru::platform::win32::WideFromCp1252(path).c_str(), L"wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
 }
 
 class RealServer : public ::testing::TestWithParam<bool> {

@@ -5,6 +5,7 @@
 #include "core/Exception.h"
 #include "platform/Process.h"
 #include "platform/win32/SystemMessage.h"
+#include "platform/win32/WideText.h"
 
 namespace vadoveru::platform::detail {
 namespace {
@@ -31,13 +32,13 @@ private:
 } // namespace
 
 std::unique_ptr<StartedProcess> StartProcessWithSystem(std::string_view commandLine) {
-    std::string line(commandLine); // the system may write into the buffer
-    STARTUPINFOA startup{};
+    std::wstring line = win32::WideFromCp1252(commandLine); // the system may write into the buffer
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION started{};
-    if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                           &started))
         throw Exception("Cannot start " + std::string(commandLine) + ": " +
                         win32::SystemMessage(::GetLastError()));

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/win32/WideText.h"
+
 namespace vadoveru::test {
 namespace {
 
@@ -49,10 +51,10 @@ std::string Python() {
 std::string ServedFolder(const std::string& root) {
     using UnixName = char* (*)(const wchar_t*);
     const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-        ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (!unixName || Python().front() != '/')
         return root;
-    std::wstring wide(root.begin(), root.end());
+    const std::wstring wide = vadoveru::platform::win32::WideFromCp1252(root);
     char* name = unixName(wide.c_str());
     if (!name)
         return root;
@@ -98,13 +100,14 @@ FtpServer::FtpServer(const std::string& root, const std::string& user, const std
         throw std::runtime_error("cannot open the FTP server's lifeline");
     }
 
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     std::string command = Quoted(Python()) + " -c " + Quoted(kServerScript) + " " +
                           Quoted(ServedFolder(root)) + " " + Quoted(user) + " " + Quoted(password) + " " +
                           std::to_string(ntohs(address.sin_port));
+    std::wstring wideCommand = vadoveru::platform::win32::WideFromCp1252(command);
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+    if (!::CreateProcessW(nullptr, wideCommand.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                           nullptr, &startup, &process)) {
         const DWORD error = ::GetLastError();
         ::closesocket(listener);

@@ -2,8 +2,8 @@
 
 #include <QString>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 

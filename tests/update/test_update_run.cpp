@@ -476,9 +476,12 @@ TEST(ExecutableReplacement, AnUnfinishedReplacementIsCarriedThroughByTheNextRun)
         bool updaterDied;   // the first updater ends without a verdict; the next one is a new start
         bool unpackedLater; // the archiver made the new executable after the updater had gone
     } cases[] = {
-        {"another file of the run fails", [](Shop& s) { std::ofstream(s.Remote("fora\\nome.txt")) << "x"; },
-         nullptr, // a refused name
-         [](Shop& s) { std::filesystem::remove(s.Remote("fora\\nome.txt")); }, false, false},
+        {"another file of the run fails", // it is gone from the server when its turn comes
+         [](Shop& s) { WriteFile(s.Remote("zz.txt"), "x", DaysAgo(3, 10, 0)); },
+         [](Shop& s, update::Tfrmvelkoupdate& f) {
+             DuringTransferOf(f, "Lumbrano.rar", [&s] { std::filesystem::remove(s.Remote("zz.txt")); });
+         },
+         nullptr, false, false},
         {"Sair after the archive arrived",
          [](Shop& s) { WriteFile(s.Remote("zz.txt"), RandomBytes(200000, 7), DaysAgo(3, 10, 0)); },
          [](Shop&, update::Tfrmvelkoupdate& f) {

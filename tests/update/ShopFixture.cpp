@@ -1,11 +1,15 @@
 #include "ShopFixture.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <stdexcept>
 
 #include "core/Unscramble.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 #include "platform/Shell.h"
 #include "support/Sqlite.h"
@@ -82,6 +86,26 @@ std::unique_ptr<update::Tfrmvelkoupdate> Shop::ShowForm(bool confirmed) {
     form->StartScreen = start;
     form->show();
     return form;
+}
+
+std::string RandomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s)
+        c = static_cast<char>(gen());
+    return s;
+}
+
+TDateTime DaysAgo(int days, int hour, int minute) {
+    CalendarTime t = DecodeDateTime(std::floor(Now()) - days);
+    t.hour = hour;
+    t.minute = minute;
+    return EncodeDateTime(t);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes, TDateTime when) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    platform::SetFileModified(path, when);
 }
 
 } // namespace vadoveru::test

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DateTime.h"
 #include "support/ProgramFiles.h"
 #include "support/TempDir.h"
 #include "update/untfrmvelkoupdate.h"
@@ -52,5 +53,12 @@ private:
     std::unique_ptr<ScopedProgramFilesDir> programFiles_;
     std::unique_ptr<ScopedCwd> cwd_;
 };
+
+// Bytes for the files a test publishes: the same for the same seed.
+std::string RandomBytes(std::size_t n, unsigned seed);
+// A time some days ago, on a whole minute, as a listing shows it.
+TDateTime DaysAgo(int days, int hour, int minute);
+// Writes a file (replacing it) and gives it the modification time.
+void WriteFile(const std::string& path, const std::string& bytes, TDateTime when);
 
 } // namespace vadoveru::test

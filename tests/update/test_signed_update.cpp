@@ -27,31 +27,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kWithErrors = "Vadoverução finalizada com erros, feche os aplicativos e tente denovo.";
-constexpr const char* kSuccess = "Vadoverução finalizada com sucesso.";
+constexpr const char* kWithErrors = update::kFinalLineWithErrors;
+constexpr const char* kSuccess = update::kFinalLineSuccess;
 
 std::string Utf8(const QString& text) {
     return text.toStdString();
-}
-
-std::string RandomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (char& c : s)
-        c = static_cast<char>(gen());
-    return s;
-}
-
-TDateTime DaysAgo(int days, int hour, int minute) {
-    CalendarTime t = DecodeDateTime(std::floor(Now()) - days);
-    t.hour = hour;
-    t.minute = minute;
-    return EncodeDateTime(t);
-}
-
-void WriteFile(const std::string& path, const std::string& bytes, TDateTime when) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    platform::SetFileModified(path, when);
 }
 
 const signing::KeyPair& MakerKey() {

@@ -35,27 +35,6 @@ QString Q(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-std::string RandomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (char& c : s)
-        c = static_cast<char>(gen());
-    return s;
-}
-
-// A time some days ago, on a whole minute, as the listing shows it.
-TDateTime DaysAgo(int days, int hour, int minute) {
-    CalendarTime t = DecodeDateTime(std::floor(Now()) - days);
-    t.hour = hour;
-    t.minute = minute;
-    return EncodeDateTime(t);
-}
-
-void WriteFile(const std::string& path, const std::string& bytes, TDateTime when) {
-    std::ofstream(path, std::ios::binary) << bytes;
-    platform::SetFileModified(path, when);
-}
-
 bool SameMinute(TDateTime a, TDateTime b) {
     return FormatDateTime("dd/mm/yyyy hh:nn", a) == FormatDateTime("dd/mm/yyyy hh:nn", b);
 }

@@ -30,7 +30,7 @@ trap cleanup EXIT
 export VADOVERU_BDE_CONFIG="$demo/bde.cfg" VADOVERU_REGISTRY="$demo/registry.reg"
 
 number=$(mktemp)
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$number" >/dev/null 2>&1 &
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp -noreset 5>"$number" >/dev/null 2>&1 &
 xserver=$!
 for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
 [ -s "$number" ] || fail "Xvfb did not start"

@@ -82,29 +82,8 @@ expected_minute() {
 fetched_files=(Lumbrano.rar relatorios.dll "Nota Fiscal.txt" "Relatorio  Mensal.txt" antigo.txt atalho.txt)
 chmod -R a+rX "$work"
 
-number=$(mktemp)
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp -noreset 5>"$number" >/dev/null 2>&1 &
-xserver=$!
-for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
-[ -s "$number" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$number")"
-rm -f "$number"
-
-# The first visible window with exactly this title, waiting up to $2 seconds (empty when none).
-window() {
-  local deadline=$((SECONDS + ${2:-20})) id
-  while :; do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return; }
-    [ $SECONDS -lt "$deadline" ] || return 0
-    sleep 0.2
-  done
-}
-keys() { # keys WINDOW KEY...
-  xdotool windowfocus --sync "$1" 2>/dev/null || true
-  shift
-  xdotool key --delay 150 "$@"
-}
+. "$src/tests/app/private_x.sh"
+start_private_x || fail "Xvfb did not start"
 closed() { grep -c '^[0-9]* closed$' "$sessions" || true; }
 # Waits until session number $1 has ended; a message box on the way fails the test.
 wait_session() {
